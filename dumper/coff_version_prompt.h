@@ -1,0 +1,17 @@
+// The dialogue that asks which section-header layout the image uses.
+#pragma once
+
+#include "coff_records.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+namespace secdump {
+
+// Prints the four prompt lines and reads one character of the answer: "1"
+// or "2" selects a layout, anything else (end of input included) none. The
+// rest of the line is left unread.
+std::optional<CoffVersion> askCoffVersion(std::istream& answers, std::ostream& prompt);
+
+} // namespace secdump

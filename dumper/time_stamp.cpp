@@ -1,0 +1,40 @@
+#include "time_stamp.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace secdump {
+namespace {
+
+bool toLocalTime(std::time_t seconds, std::tm& local) {
+#ifdef _WIN32
+    return localtime_s(&local, &seconds) == 0;
+#else
+    return localtime_r(&seconds, &local) != nullptr;
+#endif
+}
+
+std::string fallback(std::int32_t secondsSince1970) {
+    char text[40];
+    std::snprintf(text, sizeof text, "(time stamp %ld)\n", static_cast<long>(secondsSince1970));
+    return text;
+}
+
+} // namespace
+
+std::string renderTimeStamp(std::int32_t secondsSince1970) {
+    static constexpr const char* WEEKDAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    if (secondsSince1970 < 0 || !toLocalTime(secondsSince1970, local) || local.tm_wday < 0 ||
+        local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11)
+        return fallback(secondsSince1970);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d\n", WEEKDAYS[local.tm_wday],
+                  MONTHS[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+    return text;
+}
+
+} // namespace secdump

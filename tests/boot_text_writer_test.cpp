@@ -1,0 +1,89 @@
+// The block writer on its own, where a block's text shows a fault more
+// plainly than a whole run.
+#include "boot_text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace secdump;
+
+namespace {
+
+std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t dest = 0x80, std::int32_t space = 0) {
+    std::array<std::uint16_t, MAX_BLOCK_WORDS> buffer{};
+    std::copy(words.begin(), words.end(), buffer.begin());
+    if (words.size() < MAX_BLOCK_WORDS)
+        buffer[words.size()] = 0xDEAD; // past the block: must not show
+    std::ostringstream text;
+    BlockWriter writer(&text);
+    writer.write(BootBlock{0, static_cast<std::uint32_t>(words.size()), dest, space, buffer});
+    return text.str();
+}
+
+const std::string HEAD_OF_80 = "src_addr = 0x0 \n"
+                               "length = 0x%s \n"
+                               "dest_addr = 0x80\n"
+                               "space = 0\n"
+                               "    \n";
+
+std::string head(const std::string& length) {
+    std::string text = HEAD_OF_80;
+    return text.replace(text.find("%s"), 2, length);
+}
+
+TEST(BlockWriter, DataLinesHoldFourWordsAndEndWithTwoSpaces) {
+    struct Case {
+        std::vector<std::uint16_t> words;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{0x1234}, head("1 (1)") + "0x1234,  \n\nchecksum = 0x1234\n\n"},
+        {{0, 0, 0, 0},
+         head("4 (4)") + "0x0000,  0x0000,  0x0000,  0x0000,  \n\nchecksum = 0x   0\n\n"},
+        {{1, 2, 4, 8, 0x10},
+         head("5 (5)") + "0x0001,  0x0002,  0x0004,  0x0008,  \n    0x0010,  \n\nchecksum = 0x  1F\n\n"},
+        {{0x0F00, 0x00F0},
+         head("2 (2)") + "0x0F00,  0x00F0,  \n\nchecksum = 0x FF0\n\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(writeBlock(c.words), c.expected);
+}
+
+TEST(BlockWriter, FullBlockTakes508Lines) {
+    std::vector<std::uint16_t> words(MAX_BLOCK_WORDS);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(i * 0x9E37);
+    const std::string text = writeBlock(words);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 508);
+    EXPECT_NE(text.find("\nlength = 0x7D0 (2000) \n"), std::string::npos);
+    std::istringstream lines(text);
+    std::string line;
+    std::size_t longest = 0;
+    while (std::getline(lines, line))
+        longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, 40u);
+}
+
+TEST(BlockWriter, AddressesAndSpacesKeepAllTheirDigitsAndSign) {
+    const std::string text = writeBlock({7}, 0xFFFFF850u, -128);
+    EXPECT_NE(text.find("\ndest_addr = 0xFFFFF850\nspace = -128\n"), std::string::npos);
+}
+
+TEST(BlockWriter, WithoutABootTextNothingIsWritten) {
+    std::array<std::uint16_t, MAX_BLOCK_WORDS> buffer{};
+    BlockWriter writer(nullptr);
+    EXPECT_FALSE(writer.BootTextEnabled());
+    writer.writeSectionLine(".text");
+    writer.write(BootBlock{0, 3, 0, 0, buffer}); // must not touch a stream
+}
+
+TEST(WordChecksum, IsTheExclusiveOrOfTheWords) {
+    std::uint16_t checksum = 0;
+    for (std::uint16_t word : {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043})
+        checksum = WordChecksum(checksum, word);
+    EXPECT_EQ(checksum, 0x00C3);
+    EXPECT_EQ(WordChecksum(0xA5A5, 0xA5A5), 0);
+}
+
+} // namespace

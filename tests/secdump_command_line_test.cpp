@@ -1,0 +1,116 @@
+// secdump's command line and the answer at its prompt, run as a user would.
+#include "secdump_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using coff_image::Image;
+using coff_image::Layout;
+using coff_image::loaded;
+using coff_image::placed;
+using coff_image::withoutRawData;
+using namespace test_support;
+
+namespace {
+
+const std::string USAGE = "usage: secdump [-out] <coff_image>\n";
+
+std::vector<std::uint8_t> oneSectionImage(Layout layout) {
+    Image image;
+    image.layout = layout;
+    image.sections = {loaded(".text", 0x42, {0xABCD})};
+    return coff_image::build(image);
+}
+
+TEST(SecdumpCommandLine, UsageErrorsTouchNoFile) {
+    const std::vector<std::vector<std::string>> usageErrors = {
+        {}, {"prog.out", "-out"}, {"-OUT", "prog.out"}, {"-o", "prog.out", "x"}};
+    for (const auto& arguments : usageErrors) {
+        TempDir dir;
+        writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
+        const auto run = runSecdump(arguments, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, USAGE);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog.out.c"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "-out.c"));
+    }
+}
+
+TEST(SecdumpCommandLine, ALoneOutIsTheImagePath) {
+    TempDir dir;
+    const auto run = runSecdump({"-out"}, "2\n", dir.path().string());
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot open -out file\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SecdumpCommandLine, WordsAfterTheImageAreIgnored) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
+    const auto withExtra = runSecdump({"-out", "prog.out", "extra", "words"}, "2\n", dir.path().string());
+    const std::string bootText = readFile(dir.path() / "prog.out.c");
+    const auto plain = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+    EXPECT_EQ(withExtra.output, plain.output);
+    EXPECT_EQ(withExtra.status, 0x42);
+    EXPECT_EQ(bootText, readFile(dir.path() / "prog.out.c"));
+    EXPECT_NE(bootText.find("0xABCD,  "), std::string::npos);
+}
+
+TEST(SecdumpCommandLine, AnImageThatCannotBeOpenedLeavesAnEmptyBootText) {
+    TempDir dir;
+    writeFile(dir.path() / "missing.out.c", std::string("Section = old\n"));
+    const auto run = runSecdump({"-out", "missing.out"}, "2\n", dir.path().string());
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot open missing.out file\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(readFile(dir.path() / "missing.out.c"), "");
+}
+
+TEST(SecdumpCommandLine, ABootTextThatCannotBeCreatedEndsTheRunAtOnce) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
+    const auto run = runSecdump({"-out", "nowhere/prog.out"}, "2\n", dir.path().string());
+    EXPECT_EQ(run.output, "cannot open file nowhere/prog.out.c.  errno = 2\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+}
+
+TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
+    struct Case {
+        const char* answer;
+        Layout layout; // the image's layout, which the answer must select
+        bool selects;
+    };
+    const std::vector<Case> cases = {
+        {"1\n", Layout::Coff1, true}, {"2\n", Layout::Coff2, true}, {"12\n", Layout::Coff1, true},
+        {"2", Layout::Coff2, true},   {"21x\n", Layout::Coff2, true}, {" 2\n", Layout::Coff2, false},
+        {"\n", Layout::Coff2, false}, {"3\n", Layout::Coff2, false},  {"0\n", Layout::Coff2, false},
+        {"+2\n", Layout::Coff2, false}, {"x\n", Layout::Coff2, false}, {"", Layout::Coff2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("answer '") + c.answer + "'");
+        TempDir dir;
+        // An older boot text is emptied whether or not the run goes on.
+        writeFile(dir.path() / "prog.out.c", std::string("old contents\n"));
+        const DumpRun run = dumpImage(dir, oneSectionImage(c.layout), c.answer);
+        ASSERT_TRUE(run.bootText);
+        if (c.selects) {
+            EXPECT_EQ(run.status, 0x42);
+            EXPECT_NE(run.output.find(".text\t\t0042h\t\t0001h\tPROG\n"), std::string::npos);
+            EXPECT_NE(run.bootText->find("0xABCD,  "), std::string::npos);
+        } else {
+            EXPECT_EQ(run.output, SECDUMP_PROMPT);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(*run.bootText, "");
+        }
+    }
+}
+
+TEST(SecdumpAnswer, TheWrongLayoutIsNotDetected) {
+    // A COFF2 image read as COFF1 lists whatever the COFF1 layout reads.
+    TempDir dir;
+    const DumpRun asCoff1 = dumpImage(dir, oneSectionImage(Layout::Coff2), "1\n");
+    EXPECT_EQ(asCoff1.status, 0x42);
+    EXPECT_NE(asCoff1.output.find(".text\t\t0042h\t\t0001h\t"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Damaged images: secdump stops at the first read that comes up short,
+// names what is missing, and leaves no boot text to load.
+#include "secdump_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using coff_image::Image;
+using coff_image::loaded;
+using coff_image::placed;
+using coff_image::withoutRawData;
+using namespace test_support;
+
+namespace {
+
+const std::string HEAD = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                         "Optional header = 0 \n"
+                         "\nSection\t\tAddress\t\tSize\tPage\n"
+                         "---------------------------------------------\n";
+const std::string BSS_LINE = ".bss\t\t0040h\t\t0000h\tPROG\n";
+const std::string TEXT_LINE = ".text\t\t0080h\t\t0003h\tPROG\n";
+const std::string BIG_LINE = "big\t\t1000h\t\t1194h\tPROG\n";
+
+// File header 22 bytes, three COFF2 section headers at 22, 70 and 118,
+// .text's words at 166, big's 4500 words at 172.
+Image twoSections() {
+    Image image;
+    std::vector<std::uint16_t> big(4500, 0x5A5A);
+    image.sections = {withoutRawData(".bss", 0x40, 0x10), loaded(".text", 0x80, {1, 2, 3}),
+                      loaded("big", 0x1000, big)};
+    return image;
+}
+
+TEST(SecdumpDamage, ACutImageEndsWithAMessageAndAnEmptyBootText) {
+    struct Case {
+        std::size_t keptBytes;
+        std::string listed;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {0, "", "the file header at offset 0: only 0 of 22 bytes present"},
+        {10, "", "the file header at offset 0: only 10 of 22 bytes present"},
+        {22, HEAD, "section header 1 at offset 22: only 0 of 48 bytes present"},
+        {90, HEAD + BSS_LINE, "section header 2 at offset 70: only 20 of 48 bytes present"},
+        // .text's words are read before the third header
+        {140, HEAD + BSS_LINE + TEXT_LINE,
+         "words 0-2 of section 2 (.text) at offset 166: only 0 of 6 bytes present"},
+        {168, HEAD + BSS_LINE + TEXT_LINE,
+         "words 0-2 of section 2 (.text) at offset 166: only 2 of 6 bytes present"},
+        {172, HEAD + BSS_LINE + TEXT_LINE + BIG_LINE,
+         "words 0-1999 of section 3 (big) at offset 172: only 0 of 4000 bytes present"},
+        {4272, HEAD + BSS_LINE + TEXT_LINE + BIG_LINE,
+         "words 2000-3999 of section 3 (big) at offset 4172: only 100 of 4000 bytes present"},
+        {9171, HEAD + BSS_LINE + TEXT_LINE + BIG_LINE,
+         "words 4000-4499 of section 3 (big) at offset 8172: only 999 of 1000 bytes present"},
+    };
+    const auto whole = coff_image::build(twoSections());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptBytes);
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", std::string("an older boot text\n"));
+        const DumpRun run = dumpImage(dir, {whole.begin(), whole.begin() + c.keptBytes});
+        EXPECT_EQ(run.output, SECDUMP_PROMPT + c.listed + "Cannot read prog.out: " + c.message + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        ASSERT_TRUE(run.bootText);
+        EXPECT_EQ(*run.bootText, "");
+    }
+}
+
+TEST(SecdumpDamage, RawDataPastTheEndIsCaughtAtTheRead) {
+    Image image;
+    image.sections = {placed("far", 0x10, 4, 100000)};
+    const DumpRun run = dumpImage(image);
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + HEAD + "far\t\t0010h\t\t0004h\tPROG\n" +
+                              "Cannot read prog.out: words 0-3 of section 1 (far) at offset 100000: "
+                              "only 0 of 8 bytes present\n");
+    EXPECT_EQ(*run.bootText, "");
+}
+
+TEST(SecdumpDamage, MovesPastTheEndAreNotErrorsByThemselves) {
+    // Sections that are not dumped are never read, wherever they point.
+    Image image;
+    image.sections = {placed(".xref", 0x10, 4, 100000), placed("huge", 0, 0x80000000u, 200000)};
+    const DumpRun run = dumpImage(image);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("\nEntry Point is: 0000\n\nOutput file is prog.out.c\n"), std::string::npos);
+}
+
+TEST(SecdumpDamage, WithoutOutTheSameMessageAndNoFile) {
+    const auto whole = coff_image::build(twoSections());
+    TempDir dir;
+    const DumpRun run = dumpImage(dir, {whole.begin(), whole.begin() + 4272}, "2\n", false);
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + HEAD + BSS_LINE + TEXT_LINE + BIG_LINE +
+                              "Cannot read prog.out: words 2000-3999 of section 3 (big) at offset "
+                              "4172: only 100 of 4000 bytes present\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_FALSE(run.bootText);
+}
+
+#ifndef _WIN32
+TEST(SecdumpDamage, ABootTextThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out", coff_image::build(twoSections()));
+    // Writes to this device fail as on a full disk (and reading it never ends).
+    std::filesystem::create_symlink("/dev/full", dir.path() / "prog.out.c");
+    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+    EXPECT_NE(run.output.find("\nEntry Point is: 0000\n\ncannot write file prog.out.c.  errno = 28\n"),
+              std::string::npos);
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+}
+#endif
+
+} // namespace

@@ -1,0 +1,38 @@
+// The simulated board's settings, all from the environment.
+#pragma once
+
+#include "fault_plan.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace board {
+
+inline constexpr std::uint32_t DEFAULT_MEMORY_WORDS = 65536;
+inline constexpr std::uint32_t LARGEST_MEMORY_WORDS = 8388608;
+inline constexpr std::int32_t DEFAULT_OPEN_HANDLE = 1;
+
+struct BoardSettings {
+    std::string memoryPath;   // EVMDSK54X_MEMORY; empty: memory for one run only
+    std::uint32_t memoryWords = DEFAULT_MEMORY_WORDS; // EVMDSK54X_MEMORY_WORDS
+    FaultPlan faults;         // EVMDSK54X_FAIL
+    std::int32_t openHandle = DEFAULT_OPEN_HANDLE; // EVMDSK54X_OPEN_HANDLE
+};
+
+// A setting with a bad value: one line that names it.
+struct SettingError {
+    std::string message;
+};
+
+using Environment = std::function<const char*(const char* name)>;
+
+std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& environment);
+
+// EVMDSK54X_TRACE, read on its own: the journal records calls made before
+// the board's other settings are read.
+std::string tracePath(const Environment& environment);
+
+} // namespace board

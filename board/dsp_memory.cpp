@@ -1,0 +1,89 @@
+#include "dsp_memory.h"
+
+#include <algorithm>
+#include <array>
+
+namespace board {
+namespace {
+
+class RunMemory final : public DspMemory {
+public:
+    explicit RunMemory(std::uint32_t words) : DspMemory(words), cells_(words, 0) {}
+
+    bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
+        if (!contains(address, count))
+            return false;
+        std::copy(words, words + count, cells_.begin() + address);
+        return true;
+    }
+    std::uint16_t read(std::uint32_t address) const override { return cells_.at(address); }
+
+private:
+    std::vector<std::uint16_t> cells_;
+};
+
+class FileMemory final : public DspMemory {
+public:
+    FileMemory(std::uint32_t words, std::unique_ptr<LockedFile> file)
+        : DspMemory(words), file_(std::move(file)) {}
+
+    bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
+        if (!contains(address, count))
+            return false;
+        // Low byte first, whatever the host's order; in pieces, so that a
+        // write of any size needs only this buffer.
+        std::array<std::uint8_t, 8192> bytes{};
+        std::uint32_t done = 0;
+        while (done < count) {
+            const std::uint32_t piece = std::min<std::uint32_t>(count - done, bytes.size() / 2);
+            for (std::uint32_t i = 0; i < piece; ++i) {
+                bytes[2 * i] = static_cast<std::uint8_t>(words[done + i]);
+                bytes[2 * i + 1] = static_cast<std::uint8_t>(words[done + i] >> 8);
+            }
+            if (!file_->writeAt((std::uint64_t{address} + done) * 2, bytes.data(), std::size_t{piece} * 2))
+                return false;
+            done += piece;
+        }
+        return true;
+    }
+
+    std::uint16_t read(std::uint32_t address) const override {
+        std::uint8_t bytes[2] = {0, 0};
+        file_->readAt(std::uint64_t{address} * 2, bytes, 2);
+        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
+
+private:
+    std::unique_ptr<LockedFile> file_;
+};
+
+} // namespace
+
+std::unique_ptr<DspMemory> makeRunMemory(std::uint32_t words) {
+    return std::make_unique<RunMemory>(words);
+}
+
+std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t words,
+                                          LockedFile::OpenError& error, std::string& problem) {
+    auto file = LockedFile::open(path, error, problem);
+    if (!file)
+        return nullptr;
+    const std::uint64_t wanted = std::uint64_t{words} * 2;
+    const std::uint64_t size = file->size();
+    if (size == 0) {
+        if (!file->resize(wanted)) {
+            error = LockedFile::OpenError::CannotOpen;
+            problem = "cannot size it to " + std::to_string(wanted) + " bytes";
+            return nullptr;
+        }
+    } else if (size != wanted) {
+        // Never cut or grow a memory that a board of another size wrote.
+        error = LockedFile::OpenError::CannotOpen;
+        problem = "it holds " + std::to_string(size) + " bytes, but EVMDSK54X_MEMORY_WORDS gives " +
+                  std::to_string(words) + " words (" + std::to_string(wanted) + " bytes)";
+        return nullptr;
+    }
+    return std::make_unique<FileMemory>(words, std::move(file));
+}
+
+} // namespace board

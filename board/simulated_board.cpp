@@ -1,0 +1,101 @@
+#include "simulated_board.h"
+
+namespace board {
+
+std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& settings,
+                                  std::string& problem) {
+    if (isOpen() || port != BOARD_PORT_ADDRESS)
+        return -1;
+    std::unique_ptr<DspMemory> memory;
+    if (settings.memoryPath.empty()) {
+        memory = makeRunMemory(settings.memoryWords);
+    } else {
+        LockedFile::OpenError error = LockedFile::OpenError::None;
+        std::string why;
+        memory = openMemoryFile(settings.memoryPath, settings.memoryWords, error, why);
+        if (!memory) {
+            problem = error == LockedFile::OpenError::Busy
+                          ? "evmdsk54x: the board is in use by another process (memory file " +
+                                settings.memoryPath + ")"
+                          : "evmdsk54x: cannot use the memory file " + settings.memoryPath +
+                                " named by EVMDSK54X_MEMORY: " + why;
+            return -1;
+        }
+    }
+    memory_ = std::move(memory);
+    boardHandle_ = settings.openHandle;
+    // Any nonzero value other than the board's own handle will do.
+    hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == 0x4850u ? 0x4851u : 0x4850u;
+    hpiOpen_ = false;
+    dspInReset_ = true;
+    flashEnabled_ = true;
+    started_ = false;
+    return boardHandle_;
+}
+
+std::uint32_t SimulatedBoard::hpiOpen(std::int32_t board) {
+    if (!owns(board) || hpiOpen_)
+        return 0;
+    hpiOpen_ = true;
+    return hpiHandle_;
+}
+
+bool SimulatedBoard::resetDsp(std::int32_t board) {
+    if (!owns(board))
+        return false;
+    dspInReset_ = true;
+    started_ = false;
+    return true;
+}
+
+bool SimulatedBoard::unresetDsp(std::int32_t board) {
+    if (!owns(board))
+        return false;
+    dspInReset_ = false;
+    return true;
+}
+
+bool SimulatedBoard::flashAccess(std::int32_t board, std::int32_t enable) {
+    if (!owns(board))
+        return false;
+    flashEnabled_ = enable != 0;
+    return true;
+}
+
+bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words,
+                              const std::int32_t* count, std::uint32_t destination) {
+    if (!hpiReady(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
+        return false;
+    const auto wordCount = static_cast<std::uint32_t>(*count);
+    if (!memory_->contains(destination, wordCount))
+        return false;
+    return wordCount == 0 || memory_->write(destination, words, wordCount);
+}
+
+bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word,
+                                    std::uint32_t location) {
+    if (!hpiReady(hpi) || word == nullptr || !memory_->contains(location, 1))
+        return false;
+    if (!memory_->write(location, word, 1))
+        return false;
+    if (location == BOOT_ENTRY_WORD && *word != 0)
+        started_ = true;
+    return true;
+}
+
+bool SimulatedBoard::hpiClose(std::uint32_t hpi) {
+    if (!isOpen() || !hpiOpen_ || hpi != hpiHandle_)
+        return false;
+    hpiOpen_ = false;
+    return true;
+}
+
+bool SimulatedBoard::close(std::int32_t board) {
+    if (!owns(board))
+        return false;
+    memory_.reset(); // releases the memory file and its lock
+    hpiOpen_ = false;
+    return true;
+}
+
+} // namespace board

@@ -1,0 +1,58 @@
+// The board behind the driver functions: opened and closed, an HPI opened
+// and closed, a DSP held in reset or running, flash access on or off, and
+// the DSP's memory. A call with a handle this board did not hand out, or
+// out of order, fails and changes nothing.
+#pragma once
+
+#include "board_settings.h"
+#include "dsp_memory.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace board {
+
+// The board answers at this port only.
+inline constexpr std::uint16_t BOARD_PORT_ADDRESS = 0x378;
+// A write of a nonzero word here completes the boot: the DSP starts.
+inline constexpr std::uint32_t BOOT_ENTRY_WORD = 0x7F;
+
+class SimulatedBoard {
+public:
+    // The handle, or -1. `problem` is set when the failure deserves a word
+    // to the user (the memory file is busy or cannot be used).
+    std::int32_t open(std::uint16_t port, const BoardSettings& settings, std::string& problem);
+    std::uint32_t hpiOpen(std::int32_t board);
+    bool resetDsp(std::int32_t board);
+    bool unresetDsp(std::int32_t board);
+    bool flashAccess(std::int32_t board, std::int32_t enable);
+    bool hpiWrite(std::uint32_t hpi, const std::uint16_t* words, const std::int32_t* count,
+                  std::uint32_t destination);
+    bool hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location);
+    bool hpiClose(std::uint32_t hpi);
+    bool close(std::int32_t board);
+
+    bool isOpen() const { return memory_ != nullptr; }
+    bool isHpiOpen() const { return hpiOpen_; }
+    bool isDspInReset() const { return dspInReset_; }
+    bool isFlashEnabled() const { return flashEnabled_; }
+    bool hasStarted() const { return started_; }
+    const DspMemory* memory() const { return memory_.get(); }
+
+private:
+    bool owns(std::int32_t board) const { return isOpen() && board == boardHandle_; }
+    bool hpiReady(std::uint32_t hpi) const {
+        return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
+    }
+
+    std::unique_ptr<DspMemory> memory_;
+    std::int32_t boardHandle_ = -1;
+    std::uint32_t hpiHandle_ = 0;
+    bool hpiOpen_ = false;
+    bool dspInReset_ = true;
+    bool flashEnabled_ = true;
+    bool started_ = false;
+};
+
+} // namespace board

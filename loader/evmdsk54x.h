@@ -1,0 +1,42 @@
+/* The board driver library's nine functions, as hostload calls them.
+ *
+ * Handles are opaque 32-bit values. evmdsk54x_open fails only with -1;
+ * evmdsk54x_hpi_open fails with 0; every other function returns 0 on
+ * failure and nonzero on success. Word counts and addresses are in 16-bit
+ * DSP words. */
+#ifndef EVMDSK54X_H
+#define EVMDSK54X_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && defined(EVMDSK54X_BUILDING_LIBRARY)
+#define EVMDSK54X_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define EVMDSK54X_API __declspec(dllimport)
+#elif defined(EVMDSK54X_BUILDING_LIBRARY)
+#define EVMDSK54X_API __attribute__((visibility("default")))
+#else
+#define EVMDSK54X_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+EVMDSK54X_API int32_t evmdsk54x_open(uint16_t port, int32_t second, int32_t third, int32_t fourth);
+EVMDSK54X_API uint32_t evmdsk54x_hpi_open(int32_t board);
+EVMDSK54X_API int32_t evmdsk54x_reset_dsp(int32_t board, int32_t option);
+EVMDSK54X_API int32_t evmdsk54x_unreset_dsp(int32_t board, int32_t option);
+EVMDSK54X_API int32_t evmdsk54x_flash_access(int32_t board, int32_t enable);
+EVMDSK54X_API int32_t evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
+                                          uint32_t destination, int32_t fifth, int32_t sixth);
+EVMDSK54X_API int32_t evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
+                                                 int32_t fourth, int32_t fifth);
+EVMDSK54X_API int32_t evmdsk54x_hpi_close(uint32_t hpi);
+EVMDSK54X_API int32_t evmdsk54x_close(int32_t board);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

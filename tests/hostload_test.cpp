@@ -1,0 +1,320 @@
+// hostload end to end on the simulated board: its output byte for byte,
+// the driver calls in the journal, the exit status and the memory file.
+#include "hostload_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace test_support;
+
+namespace {
+
+// Two blocks of one section: a section line and a first block of six
+// words, then a further block that begins with its src_addr line.
+const std::string TWO_BLOCKS = "Section = .text\n"   // 1
+                               "src_addr = 0x0 \n"   // 2
+                               "length = 0x6 (6) \n" // 3
+                               "dest_addr = 0x80\n"  // 4
+                               "space = 0\n"         // 5
+                               "    \n"              // 6
+                               "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
+                               "    0x0080,  0x0043,  \n"               // 8
+                               "\n"                                     // 9
+                               "checksum = 0x  C3\n"                    // 10
+                               "\n"                                     // 11
+                               "src_addr = 0x0 \n"   // 12
+                               "length = 0x1 (1) \n" // 13
+                               "dest_addr = 0x86\n"  // 14
+                               "space = 0\n"         // 15
+                               "    \n"              // 16
+                               "0x1234,  \n"         // 17
+                               "\n"                  // 18
+                               "checksum = 0x1234\n" // 19
+                               "\n";
+
+const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
+                                "Section Length: 0x6\n"
+                                "Destination Address: 0x80\n\n";
+const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
+                                 "Section Length: 0x1\n"
+                                 "Destination Address: 0x86\n\n";
+const std::string FIRST_WRITE = "evmdsk54x_hpi_write hpi=18512 count=6 dest=0x80 0 0 -> 1";
+const std::string SECOND_WRITE = "evmdsk54x_hpi_write hpi=18512 count=1 dest=0x86 0 0 -> 1";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        throw std::invalid_argument("no " + from);
+    return text.replace(at, from.size(), to);
+}
+
+TEST(Hostload, LoadsEveryBlockWritesTheEntryAndCloses) {
+    BoardDir board;
+    const LoadRun run = board.load(TWO_BLOCKS);
+    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
+    const auto memory = board.memory();
+    ASSERT_EQ(memory.size(), 65536u);
+    EXPECT_EQ(std::vector<std::uint16_t>(memory.begin() + 0x80, memory.begin() + 0x88),
+              (std::vector<std::uint16_t>{0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043, 0x1234, 0}));
+    EXPECT_EQ(memory[0x7F], 0x0500);
+}
+
+TEST(Hostload, CrLfLineEndsLoadAlike) {
+    std::string crlf;
+    for (char c : TWO_BLOCKS)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    BoardDir board;
+    const LoadRun run = board.load(crlf);
+    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
+}
+
+TEST(Hostload, UsageMissingFileAndExtraArguments) {
+    BoardDir board;
+    const LoadRun usage = board.run({});
+    EXPECT_EQ(usage.output, "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n");
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_TRUE(usage.journal.empty());
+
+    const LoadRun missing = board.run({"no-such.c"});
+    EXPECT_EQ(missing.output, "File could not be opened for reading\n");
+    EXPECT_EQ(missing.status, hostExitStatus(-1));
+    EXPECT_TRUE(missing.journal.empty()); // the board was never opened
+
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const LoadRun extra = board.run({"boot.c", "more", "words"});
+    EXPECT_EQ(extra.status, 0);
+    EXPECT_EQ(extra.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+}
+
+TEST(Hostload, TextsWithoutBlocksStillStartTheDsp) {
+    for (const std::string text : {"", "no blocks here\n", "Sectio = .text\n"}) {
+        BoardDir board;
+        const LoadRun run = board.load(text);
+        EXPECT_EQ(run.output, BOARD_UP + ENTRY_AND_CLOSE);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, ENTRY_AND_CLOSE_CALLS}));
+    }
+}
+
+TEST(Hostload, BlocksTheFormatAllowsThatSecdumpDoesNotWrite) {
+    struct Case {
+        std::string text;
+        std::string write;
+        std::vector<std::uint16_t> landed; // from the destination on
+    };
+    const std::string head = "Sections = x\nsrc_addr = 0x0\n";
+    const std::vector<Case> cases = {
+        // A block that ends the text needs no checksum line.
+        {head + "length = 0x2 (2)\ndest_addr = 0x10\nspace = 0\n    \n0x0001,  0x0002,  ",
+         "count=2 dest=0x10", {1, 2}},
+        // A word of more than four digits loads as its low 16 bits.
+        {head + "length = 0x2 (2)\ndest_addr = 0x10\nspace = 0\n    \n0x12345,  0x0002,  \n\nchecksum = 0x2347\n",
+         "count=2 dest=0x10", {0x2345, 2}},
+        // Length 0 is still written, with a count of 0.
+        {head + "length = 0x0 (0)\ndest_addr = 0\nspace = 0\n    \n\nchecksum = 0x   0\n", "count=0 dest=0x0", {}},
+        // Numbers without 0x, lower-case digits, no commas.
+        {head + "length = 3 (3)\ndest_addr = ff00\nspace = 1\n    \nabcd 1 0X2\n\nchecksum = 0xabce\n",
+         "count=3 dest=0xff00", {0xABCD, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BoardDir board;
+        const LoadRun run = board.load(c.text);
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run.journal.size(), BOARD_UP_CALLS.size() + 4);
+        EXPECT_EQ(run.journal[5], "evmdsk54x_hpi_write hpi=18512 " + c.write + " 0 0 -> 1");
+        const auto memory = board.memory();
+        const std::size_t dest = std::stoul(c.write.substr(c.write.find("0x")), nullptr, 16);
+        for (std::size_t i = 0; i < c.landed.size(); ++i)
+            EXPECT_EQ(memory[dest + i], c.landed[i]);
+    }
+}
+
+TEST(Hostload, ZeroAndDestinationZeroPrintAsALoneZero) {
+    BoardDir board;
+    const LoadRun run = board.load("Section = z\n\nlength = 0x1 (1)\ndest_addr = 0x0\nspace = 0\n    \n0x0001,\n");
+    EXPECT_NE(run.output.find("Section Length: 0x1\nDestination Address: 0\n\n"), std::string::npos);
+}
+
+TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
+    struct Case {
+        std::string text;
+        bool firstBlockWritten;
+        int line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
+         "the decimal length \"(7)\" does not match the length 0x6 (6)"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3, "the length \"0xG\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3, "the length \"-6\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3, "the length 0x4E21 is more than 20000 words"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0xFFFFFFFF (-1)"), false, 3,
+         "the length 0xFFFFFFFF is more than 20000 words"},
+        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4, "the destination \"0x8Z\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
+         "the destination \"0x100000000\" does not fit in 32 bits"},
+        {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
+         "the checksum line gives 0xC4 but the block's words give 0xC3"},
+        {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
+         "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
+        {replaced(TWO_BLOCKS, "length = 0x6", "lengthxxxxxxxxxxxxxxxxxxxxxxxxxx = 0x6"), false, 3,
+         "expected \"length\" but found \"lengthxxxxxxxxxxxxx...\""},
+        {replaced(TWO_BLOCKS, "space = 0\n    \n0xFF00", "spaCe = 0\n    \n0xFF00"), false, 5,
+         "expected \"space\" but found \"spaCe\""},
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8, "word 6 of 6 is missing: the text ends first"},
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
+        {"Section = .text\n", false, 2, "the block header ends early"},
+        // The further block of a section whose src_addr line is damaged is
+        // not passed over.
+        {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,
+         "a \"length\" line outside a block: the block's src_addr line is missing or damaged"},
+        {replaced(TWO_BLOCKS, "0x1234,", "0x1235,"), true, 19,
+         "the checksum line gives 0x1234 but the block's words give 0x1235"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        BoardDir board;
+        const LoadRun run = board.load(c.text);
+        const std::string error = "!! Error:\nboot.c, line " + std::to_string(c.line) + ": " + c.reason + "\n";
+        EXPECT_EQ(run.output, BOARD_UP + (c.firstBlockWritten ? FIRST_BLOCK : "") + error);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        // No further write, no entry write, nothing closed.
+        auto expectedCalls = BOARD_UP_CALLS;
+        if (c.firstBlockWritten)
+            expectedCalls.push_back(FIRST_WRITE);
+        EXPECT_EQ(run.journal, expectedCalls);
+        EXPECT_EQ(board.memory()[0x7F], 0);
+    }
+}
+
+TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
+    const std::string opening = "\n**   Initializing DSK communication channel";
+    struct Case {
+        std::string function;
+        std::string output;
+        std::size_t callsBefore; // of the full journal of a good load
+    };
+    const std::string loaded = BOARD_UP + FIRST_BLOCK + SECOND_BLOCK;
+    const std::string entry = "**    Writing program entry point to complete HPI boot\n"
+                              "Entry point: 0x500 written at location 0x007f\n";
+    const std::vector<Case> cases = {
+        {"evmdsk54x_open", opening + "!! Error:\nevmdsk54x_open failed", 0},
+        {"evmdsk54x_hpi_open", opening + "\n**   Opening HPI!! Error:\nevmdsk54x_hpi_open failed", 1},
+        {"evmdsk54x_reset_dsp",
+         opening + "\n**   Opening HPI\n**    Resetting DSP!! Error:\nevmdsk54x_reset_dsp failed", 2},
+        {"evmdsk54x_unreset_dsp",
+         opening + "\n**   Opening HPI\n**    Resetting DSP\n**    Taking DSP out of reset!! Error:\n"
+                   "evmdsk54x_unreset_dsp failed",
+         3},
+        {"evmdsk54x_flash_access",
+         opening + "\n**   Opening HPI\n**    Resetting DSP\n**    Taking DSP out of reset\n"
+                   "**    Disabling FLASH access!! Error:\nevmdsk54x_flash_access failed",
+         4},
+        {"evmdsk54x_hpi_write", BOARD_UP + FIRST_BLOCK + " -- failed", 5},
+        {"evmdsk54x_hpi_write@2", loaded + " -- failed", 6},
+        {"evmdsk54x_hpi_write_single", loaded + entry + " -- failed", 7},
+        {"evmdsk54x_hpi_close",
+         loaded + entry + "\nClosing...\n\n**      Closing HPI\n!! Error:\nevmdsk54x_hpi_close failed\n", 8},
+        {"evmdsk54x_close",
+         loaded + entry +
+             "\nClosing...\n\n**      Closing HPI\n**      Closing DSK communication channel\n"
+             "!! Error:\nevmdsk54x_close failed\n",
+         9},
+    };
+    const auto goodCalls = concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{"EVMDSK54X_FAIL", c.function}});
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        // The journal ends with the failed call: nothing after it, nothing closed.
+        ASSERT_EQ(run.journal.size(), c.callsBefore + 1);
+        EXPECT_EQ(std::vector<std::string>(run.journal.begin(), run.journal.begin() + c.callsBefore),
+                  std::vector<std::string>(goodCalls.begin(), goodCalls.begin() + c.callsBefore));
+        const std::string& failed = run.journal.back();
+        EXPECT_EQ(failed.substr(0, failed.find(' ')), c.function.substr(0, c.function.find('@')));
+        EXPECT_NE(failed.find(c.function == "evmdsk54x_open" ? "-> -1 (injected)" : "-> 0 (injected)"),
+                  std::string::npos);
+    }
+}
+
+TEST(Hostload, BoardHandlesOfZeroAndNegativeValuesAreValid) {
+    for (const std::string handle : {"0", "-5", "-2147483648"}) {
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{"EVMDSK54X_OPEN_HANDLE", handle}});
+        SCOPED_TRACE(handle);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+        ASSERT_FALSE(run.journal.empty());
+        EXPECT_EQ(run.journal[0], "evmdsk54x_open port=0x378 2 1 1 -> " + handle);
+        EXPECT_EQ(run.journal.back(), "evmdsk54x_close board=" + handle + " -> 1");
+    }
+}
+
+TEST(Hostload, AWritePastTheEndOfMemoryFails) {
+    BoardDir board;
+    const LoadRun run = board.load(replaced(TWO_BLOCKS, "dest_addr = 0x80\n", "dest_addr = 0xFC\n"),
+                                   {{"EVMDSK54X_MEMORY_WORDS", "0x100"}});
+    EXPECT_EQ(run.output, BOARD_UP + replaced(FIRST_BLOCK, "0x80", "0xfc") + " -- failed");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(run.journal.back(), "evmdsk54x_hpi_write hpi=18512 count=6 dest=0xfc 0 0 -> 0");
+    EXPECT_EQ(board.memory(), std::vector<std::uint16_t>(0x100, 0)); // nothing written
+}
+
+TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
+    struct Case {
+        std::string setting;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"EVMDSK54X_MEMORY_WORDS", "0"},        {"EVMDSK54X_MEMORY_WORDS", "8388609"},
+        {"EVMDSK54X_MEMORY_WORDS", "lots"},     {"EVMDSK54X_FAIL", "evmdsk54x_frobnicate"},
+        {"EVMDSK54X_FAIL", "evmdsk54x_close@0"}, {"EVMDSK54X_OPEN_HANDLE", "-1"},
+        {"EVMDSK54X_OPEN_HANDLE", "4294967296"}, {"EVMDSK54X_MEMORY", "/nonexistent/dir/dsp.mem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting + "=" + c.value);
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{c.setting, c.value}});
+        EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+        EXPECT_NE(run.errors.find(c.setting), std::string::npos) << run.errors;
+    }
+}
+
+TEST(Hostload, AMemoryFileKeepsWhatEarlierRunsWrote) {
+    BoardDir board;
+    ASSERT_EQ(board.load(TWO_BLOCKS).status, 0);
+    const LoadRun second = board.load(replaced(replaced(TWO_BLOCKS, "0x86", "0x90"), "0x80", "0x100"));
+    ASSERT_EQ(second.status, 0);
+    const auto memory = board.memory();
+    EXPECT_EQ(memory[0x80], 0xFF00);
+    EXPECT_EQ(memory[0x86], 0x1234);
+    EXPECT_EQ(memory[0x100], 0xFF00);
+    EXPECT_EQ(memory[0x90], 0x1234);
+
+    // A memory file of another size is left alone.
+    const LoadRun resized = board.load(TWO_BLOCKS, {{"EVMDSK54X_MEMORY_WORDS", "1024"}});
+    EXPECT_EQ(resized.status, hostExitStatus(-1));
+    EXPECT_NE(resized.errors.find("EVMDSK54X_MEMORY_WORDS"), std::string::npos);
+    EXPECT_EQ(board.memory().size(), 65536u);
+}
+
+TEST(Hostload, WithoutAMemoryFileTheMemoryLivesForOneRun) {
+    BoardDir board;
+    const LoadRun run = board.load(TWO_BLOCKS, {{"EVMDSK54X_MEMORY", ""}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(board.memoryPath()));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// Image to boot text to DSP memory: what secdump writes, hostload puts
+// word for word where the image says, and then starts the DSP.
+#include "hostload_runner.h"
+#include "secdump_runner.h"
+
+#include <gtest/gtest.h>
+
+using coff_image::Image;
+using coff_image::Layout;
+using namespace test_support;
+
+namespace {
+
+std::vector<std::uint16_t> words(std::size_t count, std::uint32_t seed) {
+    std::vector<std::uint16_t> result(count);
+    for (std::size_t i = 0; i < count; ++i)
+        result[i] = static_cast<std::uint16_t>((seed + i) * 2654435761u >> 7);
+    return result;
+}
+
+TEST(RoundTrip, EverySectionLandsWhereTheImageSays) {
+    for (Layout layout : {Layout::Coff1, Layout::Coff2}) {
+        SCOPED_TRACE(layout == Layout::Coff1 ? "COFF1" : "COFF2");
+        Image image;
+        image.layout = layout;
+        image.optionalHeader.assign(28, 0);
+        image.sections = {
+            coff_image::loaded(".text", 0x0500, words(100, 1)),
+            coff_image::loaded("long", 0x1000, words(4512, 2)),
+            coff_image::withoutRawData(".bss", 0x3000, 0x800, 1),
+            coff_image::loaded(".xref", 0x4000, words(16, 3)),
+            coff_image::loaded(".data", 0x8000, words(2001, 4), 1),
+            coff_image::loaded("last", 0xFFF0, words(16, 5)),
+        };
+        TempDir dumpDir;
+        const DumpRun dump = dumpImage(dumpDir, coff_image::build(image), answerFor(image));
+        ASSERT_EQ(dump.status, 0x0500 & 0xFF);
+        ASSERT_TRUE(dump.bootText);
+
+        BoardDir board;
+        const LoadRun load = board.load(*dump.bootText);
+        ASSERT_EQ(load.status, 0) << load.output;
+        // 1 + 3 + 2 + 1 blocks
+        EXPECT_EQ(std::count(load.output.begin(), load.output.end(), '*'), 2 * (6 + 7 + 1 + 2));
+
+        std::vector<std::uint16_t> expected(65536, 0);
+        for (const auto& section : image.sections) {
+            if (section.name == ".xref")
+                continue;
+            std::copy(section.words.begin(), section.words.end(), expected.begin() + section.physicalAddress);
+        }
+        expected[0x7F] = 0x0500;
+        EXPECT_TRUE(board.memory() == expected);
+    }
+}
+
+TEST(RoundTrip, TheExampleImageLoads) {
+    TempDir dumpDir;
+    const std::string bytes = readFile(DEMO_IMAGE);
+    const DumpRun dump = dumpImage(dumpDir, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(dump.status, 0);
+    BoardDir board;
+    const LoadRun load = board.load(*dump.bootText);
+    EXPECT_EQ(load.status, 0);
+    const auto memory = board.memory();
+    EXPECT_EQ(memory[0x0500], 0x7700);
+    EXPECT_EQ(memory[0x2000 + 2499], static_cast<std::uint16_t>((2499u * 40503u) ^ (2499u >> 3)));
+    EXPECT_EQ(memory[0x7F], 0x0500);
+}
+
+TEST(RoundTrip, TheExampleImageIsWhatItsMakerWrites) {
+    TempDir dir;
+    const auto made = runProcess(MAKE_DEMO_IMAGE_EXE, {dir.file("demo.out")});
+    ASSERT_EQ(made.status, 0);
+    EXPECT_TRUE(readFile(dir.file("demo.out")) == readFile(DEMO_IMAGE));
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "hostload_runner.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace test_support {
+
+LoadRun BoardDir::run(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& settings) const {
+    ProcessOptions options;
+    options.workingDirectory = dir_.path().string();
+    options.environment = {{"EVMDSK54X_MEMORY", memoryPath()},
+                           {"EVMDSK54X_TRACE", journalPath()},
+                           {"EVMDSK54X_MEMORY_WORDS", ""},
+                           {"EVMDSK54X_FAIL", ""},
+                           {"EVMDSK54X_OPEN_HANDLE", ""}};
+    for (const auto& [name, value] : settings)
+        options.environment[name] = value;
+    std::filesystem::remove(journalPath());
+    const auto process = runProcess(HOSTLOAD_EXE, arguments, options);
+    LoadRun run{process.status, process.output, process.errors, {}};
+    if (std::filesystem::exists(journalPath()))
+        run.journal = lines(readFile(journalPath()));
+    return run;
+}
+
+LoadRun BoardDir::load(const std::string& text, const std::map<std::string, std::string>& settings) const {
+    writeFile(dir_.path() / "boot.c", text);
+    return run({"boot.c"}, settings);
+}
+
+std::vector<std::uint16_t> BoardDir::memory() const {
+    if (!std::filesystem::exists(memoryPath()))
+        return {};
+    const std::string bytes = readFile(memoryPath());
+    std::vector<std::uint16_t> words(bytes.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return words;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> result;
+    for (const auto& part : parts)
+        result.insert(result.end(), part.begin(), part.end());
+    return result;
+}
+
+} // namespace test_support

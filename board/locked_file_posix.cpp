@@ -40,10 +40,13 @@ bool LockedFile::resize(std::uint64_t bytes) {
     return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(bytes)) == 0;
 }
 
-bool LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count) {
-    const auto* at = static_cast<const char*>(bytes);
+namespace {
+
+// pread and pwrite may move fewer bytes than asked; go on until all are moved.
+template <typename Byte, typename Transfer>
+bool transferAll(Byte* at, std::size_t count, std::uint64_t offset, Transfer transfer) {
     while (count > 0) {
-        const ssize_t done = ::pwrite(static_cast<int>(handle_), at, count, static_cast<off_t>(offset));
+        const ssize_t done = transfer(at, count, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
@@ -55,19 +58,18 @@ bool LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
     return true;
 }
 
+} // namespace
+
+bool LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count) {
+    const int fd = static_cast<int>(handle_);
+    return transferAll(static_cast<const char*>(bytes), count, offset,
+                       [fd](const char* at, std::size_t n, off_t o) { return ::pwrite(fd, at, n, o); });
+}
+
 bool LockedFile::readAt(std::uint64_t offset, void* bytes, std::size_t count) const {
-    auto* at = static_cast<char*>(bytes);
-    while (count > 0) {
-        const ssize_t done = ::pread(static_cast<int>(handle_), at, count, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        at += done;
-        count -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
-    }
-    return true;
+    const int fd = static_cast<int>(handle_);
+    return transferAll(static_cast<char*>(bytes), count, offset,
+                       [fd](char* at, std::size_t n, off_t o) { return ::pread(fd, at, n, o); });
 }
 
 } // namespace board

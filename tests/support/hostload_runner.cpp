@@ -5,23 +5,39 @@
 
 namespace test_support {
 
-LoadRun BoardDir::run(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& settings) const {
+namespace {
+
+ProcessOptions boardOptions(const BoardDir& board, const std::map<std::string, std::string>& settings) {
     ProcessOptions options;
-    options.workingDirectory = dir_.path().string();
-    options.environment = {{"EVMDSK54X_MEMORY", memoryPath()},
-                           {"EVMDSK54X_TRACE", journalPath()},
+    options.workingDirectory = board.dir().path().string();
+    options.environment = {{"EVMDSK54X_MEMORY", board.memoryPath()},
+                           {"EVMDSK54X_TRACE", board.journalPath()},
                            {"EVMDSK54X_MEMORY_WORDS", ""},
                            {"EVMDSK54X_FAIL", ""},
                            {"EVMDSK54X_OPEN_HANDLE", ""}};
     for (const auto& [name, value] : settings)
         options.environment[name] = value;
-    std::filesystem::remove(journalPath());
-    const auto process = runProcess(HOSTLOAD_EXE, arguments, options);
+    return options;
+}
+
+} // namespace
+
+LoadRun loadRunOf(const ProcessResult& process, const std::string& journalPath) {
     LoadRun run{process.status, process.output, process.errors, {}};
-    if (std::filesystem::exists(journalPath()))
-        run.journal = lines(readFile(journalPath()));
+    if (std::filesystem::exists(journalPath))
+        run.journal = lines(readFile(journalPath));
     return run;
+}
+
+LoadRun BoardDir::run(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& settings) const {
+    std::filesystem::remove(journalPath());
+    return loadRunOf(runProcess(HOSTLOAD_EXE, arguments, boardOptions(*this, settings)), journalPath());
+}
+
+std::unique_ptr<RunningProcess> BoardDir::start(const std::vector<std::string>& arguments,
+                                                const std::map<std::string, std::string>& settings) const {
+    return std::make_unique<RunningProcess>(HOSTLOAD_EXE, arguments, boardOptions(*this, settings));
 }
 
 LoadRun BoardDir::load(const std::string& text, const std::map<std::string, std::string>& settings) const {
@@ -29,10 +45,12 @@ LoadRun BoardDir::load(const std::string& text, const std::map<std::string, std:
     return run({"boot.c"}, settings);
 }
 
-std::vector<std::uint16_t> BoardDir::memory() const {
-    if (!std::filesystem::exists(memoryPath()))
+std::vector<std::uint16_t> BoardDir::memory() const { return readMemoryFile(memoryPath()); }
+
+std::vector<std::uint16_t> readMemoryFile(const std::string& path) {
+    if (!std::filesystem::exists(path))
         return {};
-    const std::string bytes = readFile(memoryPath());
+    const std::string bytes = readFile(path);
     std::vector<std::uint16_t> words(bytes.size() / 2);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     // Runs hostload with these arguments and extra board settings.
     LoadRun run(const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& settings = {}) const;
+    // Starts it and returns at once; each run's journal goes where
+    // EVMDSK54X_TRACE in `settings` says (by default journalPath()).
+    std::unique_ptr<RunningProcess> start(const std::vector<std::string>& arguments,
+                                          const std::map<std::string, std::string>& settings = {}) const;
     // Writes `text` as boot.c byte for byte and loads it.
     LoadRun load(const std::string& text, const std::map<std::string, std::string>& settings = {}) const;
 
@@ -66,6 +71,8 @@ private:
 };
 
 std::vector<std::string> lines(const std::string& text);
+LoadRun loadRunOf(const ProcessResult& process, const std::string& journalPath);
+std::vector<std::uint16_t> readMemoryFile(const std::string& path);
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts);
 
 } // namespace test_support

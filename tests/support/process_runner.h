@@ -22,6 +22,23 @@ struct ProcessOptions {
     std::string workingDirectory; // empty: this process's
 };
 
+// A program started and not yet waited for.
+class RunningProcess {
+public:
+    RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const ProcessOptions& options);
+    ~RunningProcess();
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
+
+    ProcessResult wait();
+    void kill(); // at once, with no chance to clean up
+
+private:
+    struct State;
+    State* state_;
+};
+
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 

@@ -2,12 +2,14 @@
 
 #include "temp_dir.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 extern char** environ;
@@ -16,64 +18,100 @@ namespace test_support {
 
 int hostExitStatus(int value) { return value & 0xFF; }
 
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
-    TempDir scratch;
-    const auto inPath = scratch.path() / "stdin";
-    const auto outPath = scratch.path() / "stdout";
-    const auto errPath = scratch.path() / "stderr";
-    writeFile(inPath, options.standardInput);
+struct RunningProcess::State {
+    std::unique_ptr<TempDir> scratch = std::make_unique<TempDir>();
+    pid_t pid = 0;
+    bool waited = false;
+    std::string program;
+};
 
+namespace {
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
-        auto eq = text.find('=');
+        const auto eq = text.find('=');
         if (eq != std::string::npos)
             environment[text.substr(0, eq)] = text.substr(eq + 1);
     }
-    for (const auto& [name, value] : options.environment) {
+    for (const auto& [name, value] : changes) {
         if (value.empty())
             environment.erase(name);
         else
             environment[name] = value;
     }
-    std::vector<std::string> envText;
+    std::vector<std::string> result;
     for (const auto& [name, value] : environment)
-        envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& text : envText)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
+        result.push_back(name + "=" + value);
+    return result;
+}
 
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+} // namespace
+
+RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                               const ProcessOptions& options)
+    : state_(new State) {
+    state_->program = program;
+    const auto& dir = state_->scratch->path();
+    writeFile(dir / "stdin", options.standardInput);
+
+    std::vector<std::string> envText = environmentWith(options.environment);
     std::vector<std::string> argText{program};
     argText.insert(argText.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : argText)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    auto envp = pointers(envText);
+    auto argv = pointers(argText);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
-
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (spawned != 0) {
+        delete state_;
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-    int waitStatus = 0;
-    if (waitpid(child, &waitStatus, 0) != child)
-        throw std::runtime_error("cannot wait for " + program);
+    }
+}
 
+RunningProcess::~RunningProcess() {
+    if (!state_->waited) {
+        ::kill(state_->pid, SIGKILL);
+        int ignored = 0;
+        waitpid(state_->pid, &ignored, 0);
+    }
+    delete state_;
+}
+
+void RunningProcess::kill() { ::kill(state_->pid, SIGKILL); }
+
+ProcessResult RunningProcess::wait() {
+    int waitStatus = 0;
+    if (waitpid(state_->pid, &waitStatus, 0) != state_->pid)
+        throw std::runtime_error("cannot wait for " + state_->program);
+    state_->waited = true;
     ProcessResult result;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-    result.output = readFile(outPath);
-    result.errors = readFile(errPath);
+    result.output = readFile(state_->scratch->path() / "stdout");
+    result.errors = readFile(state_->scratch->path() / "stderr");
     return result;
+}
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options) {
+    RunningProcess process(program, arguments, options);
+    return process.wait();
 }
 
 } // namespace test_support

@@ -1,0 +1,190 @@
+// One simulated board, several hostload runs: runs that overlap on the same
+// memory file, and runs killed part way through a load.
+#include "boot_text_writer.h"
+#include "hostload_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace test_support;
+
+namespace {
+
+constexpr std::uint32_t MEMORY_WORDS = 0x40000;
+constexpr std::uint32_t FIRST_ADDRESS = 0x1000;
+const std::map<std::string, std::string> BIG_MEMORY = {{"EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS)}};
+
+// `blocks` full blocks of one section from FIRST_ADDRESS on, with words
+// that depend on `seed`, as secdump writes them.
+struct BigText {
+    std::string text;
+    std::vector<std::size_t> blockStarts; // offset of each block in the text
+    std::vector<std::uint16_t> cleanMemory; // the memory after a load onto a zeroed board
+};
+
+BigText bigText(std::size_t blocks, std::uint16_t seed) {
+    BigText result;
+    result.cleanMemory.assign(MEMORY_WORDS, 0);
+    std::ostringstream text;
+    secdump::BlockWriter writer(&text);
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
+    writer.writeSectionLine("big");
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b * secdump::MAX_BLOCK_WORDS);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            words[i] = static_cast<std::uint16_t>(seed * 31 + b * 7 + i);
+            result.cleanMemory[dest + i] = words[i];
+        }
+        result.blockStarts.push_back(b == 0 ? 0 : static_cast<std::size_t>(text.tellp()));
+        writer.write({0, secdump::MAX_BLOCK_WORDS, dest, 0, words});
+    }
+    result.cleanMemory[0x7F] = 0x0500;
+    result.text = text.str();
+    return result;
+}
+
+const std::string REFUSED_AT_OPEN = "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
+
+bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(path)) {
+            const std::string journal = readFile(path);
+            std::size_t found = 0;
+            for (auto at = journal.find(needle); at != std::string::npos; at = journal.find(needle, at + 1))
+                ++found;
+            if (found >= times)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ASSERT_GT(n, 0);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
+    BoardDir board;
+    const BigText first = bigText(3, 1);
+    const BigText second = bigText(3, 2);
+    writeFile(board.dir().path() / "second.c", second.text);
+    const std::string fifo = board.dir().file("first.c");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    // The first run holds the board while it waits for its boot text.
+    auto settings = BIG_MEMORY;
+    settings["EVMDSK54X_TRACE"] = board.dir().file("first.journal");
+    auto running = board.start({"first.c"}, settings);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(waitForJournal(board.dir().file("first.journal"), "evmdsk54x_flash_access"));
+
+    settings["EVMDSK54X_TRACE"] = board.dir().file("second.journal");
+    const LoadRun refused = loadRunOf(runProcess(HOSTLOAD_EXE, {"second.c"}, [&] {
+        ProcessOptions options;
+        options.workingDirectory = board.dir().path().string();
+        options.environment = settings;
+        options.environment["EVMDSK54X_MEMORY"] = board.memoryPath();
+        return options;
+    }()), board.dir().file("second.journal"));
+    EXPECT_EQ(refused.output, REFUSED_AT_OPEN);
+    EXPECT_EQ(refused.status, hostExitStatus(-1));
+    EXPECT_NE(refused.errors.find("in use by another process"), std::string::npos);
+    EXPECT_EQ(refused.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
+
+    writeAll(fd, first.text);
+    ::close(fd);
+    const ProcessResult loaded = running->wait();
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(board.memory() == first.cleanMemory);
+}
+
+TEST(BoardConcurrency, RunsStartedTogetherLeaveOneCleanLoad) {
+    BoardDir board;
+    const BigText a = bigText(60, 3);
+    const BigText b = bigText(60, 4); // the same addresses, other words
+    writeFile(board.dir().path() / "a.c", a.text);
+    writeFile(board.dir().path() / "b.c", b.text);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::filesystem::remove(board.memoryPath());
+        auto settingsA = BIG_MEMORY;
+        settingsA["EVMDSK54X_TRACE"] = board.dir().file("a.journal");
+        auto settingsB = BIG_MEMORY;
+        settingsB["EVMDSK54X_TRACE"] = board.dir().file("b.journal");
+        auto runA = board.start({"a.c"}, settingsA);
+        auto runB = board.start({"b.c"}, settingsB);
+        const ProcessResult resultA = runA->wait();
+        const ProcessResult resultB = runB->wait();
+        for (const ProcessResult* result : {&resultA, &resultB}) {
+            EXPECT_TRUE(result->status == 0 || (result->status == hostExitStatus(-1) &&
+                                                result->output == REFUSED_AT_OPEN))
+                << result->output;
+        }
+        EXPECT_TRUE(resultA.status == 0 || resultB.status == 0);
+        const auto memory = board.memory();
+        EXPECT_TRUE(memory == a.cleanMemory || memory == b.cleanMemory) << "a mixture of two loads";
+    }
+}
+
+TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
+    BoardDir board;
+    const BigText text = bigText(40, 5);
+    writeFile(board.dir().path() / "whole.c", text.text);
+
+    // Killed after exactly three blocks have been written.
+    const std::string fifo = board.dir().file("fifo.c");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto running = board.start({"fifo.c"}, BIG_MEMORY);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    writeAll(fd, text.text.substr(0, text.blockStarts[4]));
+    ASSERT_TRUE(waitForJournal(board.journalPath(), "evmdsk54x_hpi_write ", 3));
+    running->kill();
+    running->wait();
+    ::close(fd);
+    auto memory = board.memory();
+    EXPECT_EQ(memory[0x7F], 0);
+    EXPECT_EQ(memory[FIRST_ADDRESS + 3 * 2000 - 1], text.cleanMemory[FIRST_ADDRESS + 3 * 2000 - 1]);
+    EXPECT_EQ(board.load(text.text, BIG_MEMORY).status, 0);
+    EXPECT_TRUE(board.memory() == text.cleanMemory);
+
+    // Killed at random points of a whole load.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(board.run({"whole.c"}, BIG_MEMORY).status, 0);
+    const auto wholeLoad = std::chrono::steady_clock::now() - started;
+    std::mt19937 random(20261222);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::filesystem::remove(board.memoryPath());
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(wholeLoad) *
+                           std::uniform_real_distribution<double>(0.0, 1.1)(random);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+        auto victim = board.start({"whole.c"}, BIG_MEMORY);
+        std::this_thread::sleep_for(delay);
+        victim->kill();
+        victim->wait();
+        memory = board.memory();
+        if (!memory.empty() && memory[0x7F] != 0) {
+            EXPECT_TRUE(memory == text.cleanMemory) << "started on a partial load";
+        }
+        EXPECT_EQ(board.run({"whole.c"}, BIG_MEMORY).status, 0);
+        EXPECT_TRUE(board.memory() == text.cleanMemory);
+    }
+}
+
+} // namespace

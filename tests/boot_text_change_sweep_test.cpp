@@ -1,0 +1,124 @@
+// Every single-character change of a small boot text, loaded onto the
+// simulated board in this process: each load either refuses the text, with
+// the line at or after the change, and leaves the DSP unstarted, or loads
+// exactly the words of the intact text. The one change the format cannot
+// show is one to a destination address.
+#include "boot_loader.h"
+#include "boot_text_writer.h"
+#include "evmdsk54x.h"
+#include "hostload_runner.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr std::uint32_t MEMORY_WORDS = 0x400;
+
+// A section line and a block, a further block of the same section that
+// begins with its src_addr line, and a second section: as secdump writes
+// them.
+std::string smallBootText() {
+    std::ostringstream text;
+    secdump::BlockWriter writer(&text);
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
+    auto block = [&](std::uint32_t dest, std::int32_t space, std::vector<std::uint16_t> values) {
+        std::copy(values.begin(), values.end(), words.begin());
+        writer.write({0, static_cast<std::uint32_t>(values.size()), dest, space, words});
+    };
+    writer.writeSectionLine(".text");
+    block(0x80, 0, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080});
+    block(0x85, 0, {0x1234, 0xABCD});
+    writer.writeSectionLine(".data");
+    block(0x200, 1, {0x0F0F, 0x0000, 0xC3C3});
+    return text.str();
+}
+
+// Positions inside the value of a dest_addr line.
+std::vector<bool> destinationValues(const std::string& text) {
+    std::vector<bool> inside(text.size(), false);
+    for (auto at = text.find("dest_addr = "); at != std::string::npos; at = text.find("dest_addr = ", at + 1))
+        for (auto i = at + 12; i < text.size() && text[i] != '\n'; ++i)
+            inside[i] = true;
+    return inside;
+}
+
+class ChangeSweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("EVMDSK54X_MEMORY", memoryPath_.c_str(), 1);
+        setenv("EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS).c_str(), 1);
+        unsetenv("EVMDSK54X_FAIL");
+        unsetenv("EVMDSK54X_OPEN_HANDLE");
+    }
+
+    struct Loaded {
+        hostload::LoadOutcome outcome;
+        std::vector<std::uint16_t> memory;
+    };
+
+    Loaded load(const std::string& text) {
+        test_support::writeFile(memoryPath_, std::string(MEMORY_WORDS * 2, '\0'));
+        std::istringstream in(text);
+        std::ostringstream out;
+        Loaded result{hostload::loadBootText(in, out), {}};
+        // A load that stopped leaves the board open, as it would be left.
+        if (result.outcome.status != hostload::LoadStatus::Loaded) {
+            evmdsk54x_hpi_close(0x4850);
+            evmdsk54x_close(1);
+        }
+        result.memory = test_support::readMemoryFile(memoryPath_);
+        return result;
+    }
+
+    test_support::TempDir dir_;
+    std::string memoryPath_ = dir_.file("dsp.mem");
+};
+
+TEST_F(ChangeSweep, EveryChangeIsRefusedOrChangesNothing) {
+    const std::string intact = smallBootText();
+    const Loaded reference = load(intact);
+    ASSERT_EQ(reference.outcome.status, hostload::LoadStatus::Loaded);
+    ASSERT_EQ(reference.memory[0x7F], 0x0500);
+    ASSERT_EQ(reference.memory[0x86], 0xABCD);
+
+    const auto destination = destinationValues(intact);
+    const std::string replacements = "017AFfx S\n\r,=(-q";
+    int line = 1;
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < intact.size(); ++at) {
+        for (char replacement : replacements) {
+            if (replacement == intact[at])
+                continue;
+            std::string changed = intact;
+            changed[at] = replacement;
+            const Loaded run = load(changed);
+            const auto status = run.outcome.status;
+            SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
+                         " set to '" + std::string(1, replacement) + "'");
+            ASSERT_NE(status, hostload::LoadStatus::BoardFailed);
+            if (status == hostload::LoadStatus::Refused) {
+                ++refused;
+                ASSERT_TRUE(run.outcome.refusal);
+                EXPECT_GE(run.outcome.refusal->line, line) << run.outcome.refusal->reason;
+                EXPECT_EQ(run.memory[0x7F], 0) << "refused, yet the DSP was started";
+            } else if (destination[at]) {
+                // Moved, or written past the end and failed: never started on a partial load.
+                if (status != hostload::LoadStatus::Loaded) {
+                    EXPECT_EQ(run.memory[0x7F], 0);
+                }
+            } else {
+                ASSERT_EQ(status, hostload::LoadStatus::Loaded);
+                EXPECT_TRUE(run.memory == reference.memory) << "loaded other words";
+            }
+        }
+        if (intact[at] == '\n')
+            ++line;
+    }
+    EXPECT_GT(refused, intact.size()); // most changes show
+}
+
+} // namespace

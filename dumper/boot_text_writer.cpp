@@ -1,5 +1,8 @@
 #include "boot_text_writer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -20,27 +23,73 @@ constexpr const char* CHECKSUM_FORMAT = "\n\n"
                                         "checksum = 0x%4X\n\n";
 constexpr std::size_t WORDS_PER_LINE = 4;
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+// The two upper-case hexadecimal digits of every byte value.
+constexpr auto HEX_PAIRS = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (std::size_t value = 0; value < 256; ++value) {
+        pairs[2 * value] = digits[value >> 4];
+        pairs[2 * value + 1] = digits[value & 0xF];
+    }
+    return pairs;
+}();
 
+// "0x%04X,  " for one word: eight bytes at once where the host's byte
+// order allows, then the last space.
 char* appendWord(char* at, std::uint16_t word) {
-    at[0] = '0';
-    at[1] = 'x';
-    at[2] = HEX_DIGITS[(word >> 12) & 0xF];
-    at[3] = HEX_DIGITS[(word >> 8) & 0xF];
-    at[4] = HEX_DIGITS[(word >> 4) & 0xF];
-    at[5] = HEX_DIGITS[word & 0xF];
-    at[6] = ',';
-    at[7] = ' ';
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t high, low;
+        std::memcpy(&high, &HEX_PAIRS[2 * (word >> 8)], 2);
+        std::memcpy(&low, &HEX_PAIRS[2 * (word & 0xFF)], 2);
+        const std::uint64_t eight = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 | std::uint64_t{high} << 16 |
+                                    std::uint64_t{low} << 32 | std::uint64_t{','} << 48 | std::uint64_t{' '} << 56;
+        std::memcpy(at, &eight, 8);
+    } else {
+        std::memcpy(at, "0x", 2);
+        std::memcpy(at + 2, &HEX_PAIRS[2 * (word >> 8)], 2);
+        std::memcpy(at + 4, &HEX_PAIRS[2 * (word & 0xFF)], 2);
+        std::memcpy(at + 6, ", ", 2);
+    }
     at[8] = ' ';
     return at + 9;
 }
 
 } // namespace
 
+BlockWriter::BlockWriter(std::ostream* bootText)
+    : bootText_(bootText), buffer_(bootText ? std::make_unique<char[]>(BUFFER_CAPACITY) : nullptr) {}
+
+BlockWriter::~BlockWriter() { flush(); }
+
+void BlockWriter::flush() {
+    if (BootTextEnabled() && used_ > 0) {
+        errno = 0;
+        bootText_->write(buffer_.get(), static_cast<std::streamsize>(used_));
+        if (!*bootText_ && writeError_ == 0)
+            writeError_ = errno != 0 ? errno : EIO;
+    }
+    used_ = 0;
+}
+
+char* BlockWriter::room(std::size_t bytes) {
+    if (BUFFER_CAPACITY - used_ < bytes)
+        flush();
+    return buffer_.get() + used_;
+}
+
 void BlockWriter::writeSectionLine(std::string_view sectionName) {
     if (!BootTextEnabled())
         return;
-    *bootText_ << "Section = " << sectionName << '\n';
+    constexpr std::string_view KEY = "Section = ";
+    // A section name is at most eight characters; anything longer is the
+    // caller's fault, never the image's.
+    if (sectionName.size() > 8)
+        throw std::logic_error("section name longer than 8 characters");
+    char* at = room(KEY.size() + sectionName.size() + 1);
+    at = std::copy(KEY.begin(), KEY.end(), at);
+    at = std::copy(sectionName.begin(), sectionName.end(), at);
+    *at++ = '\n';
+    used_ = static_cast<std::size_t>(at - buffer_.get());
 }
 
 void BlockWriter::write(const BootBlock& block) {
@@ -49,27 +98,28 @@ void BlockWriter::write(const BootBlock& block) {
     if (block.length < 1 || block.length > MAX_BLOCK_WORDS)
         throw std::logic_error("block length outside 1 to MAX_BLOCK_WORDS");
 
-    char* const begin = text_.data();
-    char* const end = begin + text_.size();
+    char* const begin = room(BLOCK_TEXT_CAPACITY);
+    char* const end = begin + BLOCK_TEXT_CAPACITY;
     char* at = begin;
     at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr,
                         block.length, static_cast<int>(block.length), block.dest_addr, block.space);
 
+    // Four words a line; every line after the first begins with "\n    ".
     std::uint16_t checksum = 0;
-    std::size_t column = 0;
-    for (std::uint32_t j = 0; j < block.length; ++j) {
-        if (column == WORDS_PER_LINE) {
-            column = 0;
+    for (std::uint32_t j = 0; j < block.length;) {
+        if (j != 0) {
             std::memcpy(at, DATA_LINE_BREAK, 5);
             at += 5;
         }
-        at = appendWord(at, block.words[j]);
-        checksum = WordChecksum(checksum, block.words[j]);
-        ++column;
+        const std::uint32_t lineEnd = std::min<std::uint32_t>(j + WORDS_PER_LINE, block.length);
+        for (; j < lineEnd; ++j) {
+            at = appendWord(at, block.words[j]);
+            checksum = WordChecksum(checksum, block.words[j]);
+        }
     }
     at += std::snprintf(at, static_cast<std::size_t>(end - at), CHECKSUM_FORMAT,
                         static_cast<unsigned>(checksum));
-    bootText_->write(begin, at - begin);
+    used_ = static_cast<std::size_t>(at - buffer_.get());
 }
 
 } // namespace secdump

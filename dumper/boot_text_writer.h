@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -28,23 +29,36 @@ constexpr std::uint16_t WordChecksum(std::uint16_t running, std::uint16_t word) 
 
 // Appends section lines and blocks to the boot text. Without a boot text
 // (no -out) it writes nothing, so that the walk can hand it every block
-// either way.
+// either way. The text is gathered in one fixed buffer of several blocks and
+// written a buffer at a time; flush() (or the writer's end) writes the rest.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::ostream* bootText) : bootText_(bootText) {}
+    explicit BlockWriter(std::ostream* bootText);
+    ~BlockWriter();
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
 
     bool BootTextEnabled() const { return bootText_ != nullptr; }
 
     void writeSectionLine(std::string_view sectionName);
     void write(const BootBlock& block);
+    void flush();
+    // The error number of the first write that failed, or 0: a boot text
+    // that did not reach its file whole must not be left to load.
+    int writeError() const { return writeError_; }
 
 private:
     // A full block of 2000 words, its header lines and checksum line fit here:
-    // 9 characters a word, 5 more every fourth word, 130 for the rest.
+    // 9 characters a word, 5 more every fourth word, 160 for the rest.
     static constexpr std::size_t BLOCK_TEXT_CAPACITY = MAX_BLOCK_WORDS * 9 + (MAX_BLOCK_WORDS / 4) * 5 + 160;
+    static constexpr std::size_t BUFFER_CAPACITY = 6 * BLOCK_TEXT_CAPACITY;
+
+    char* room(std::size_t bytes); // flushes first when `bytes` do not fit
 
     std::ostream* bootText_;
-    std::array<char, BLOCK_TEXT_CAPACITY> text_{};
+    std::unique_ptr<char[]> buffer_; // BUFFER_CAPACITY, only with a boot text
+    std::size_t used_ = 0;
+    int writeError_ = 0;
 };
 
 } // namespace secdump

@@ -28,6 +28,13 @@ public:
 
     std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
 
+    // Consecutive 16-bit fields from `offset` on, one for each of `into`.
+    void u16s(std::size_t offset, std::span<std::uint16_t> into) const {
+        auto b = field(offset, into.size() * 2);
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    }
+
     std::span<const std::uint8_t> bytes(std::size_t offset, std::size_t width) const {
         return field(offset, width);
     }

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 
     BlockWriter writer(commandLine->BootTextEnabled ? &bootText : nullptr);
     const WalkResult walk = SectionWalk(image, commandLine->imagePath, *version, writer, out);
+    writer.flush();
     image.close();
     if (walk.damage) {
         print(out, "%s", describeDamage(commandLine->imagePath, *walk.damage).c_str());
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     if (commandLine->BootTextEnabled) {
         errno = 0;
         bootText.close();
-        if (bootText.fail()) {
-            print(out, "cannot write file %s.  errno = %d\n", bootTextPath.c_str(), errno);
+        const int closeError = bootText.fail() ? (errno != 0 ? errno : EIO) : 0;
+        if (const int error = writer.writeError() != 0 ? writer.writeError() : closeError) {
+            print(out, "cannot write file %s.  errno = %d\n", bootTextPath.c_str(), error);
             emptyBootText(bootText, bootTextPath);
             return EXIT_FAILED;
         }

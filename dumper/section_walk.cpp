@@ -122,9 +122,7 @@ std::optional<ImageDamage> Walk::dumpSection(int index, const CoffSectionHeader&
             return damage;
 
         // Word i is bytes 2i and 2i + 1, low byte first, whatever the host's order.
-        LittleEndianReader words(bytes);
-        for (std::uint32_t i = 0; i < count; ++i)
-            blockWords_[i] = words.u16(std::size_t{i} * 2);
+        LittleEndianReader(bytes).u16s(0, std::span(blockWords_).first(count));
 
         writer_.write(BootBlock{0, count, header.physicalAddress + wordsDone, header.page, blockWords_});
         wordsDone += count;

@@ -1,5 +1,6 @@
 #include "boot_text_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hostload {
@@ -10,16 +11,6 @@ constexpr std::string_view SECTION_PREFIX = "Section";
 // Lines that belong inside a block. Met between blocks, they mean that the
 // block's first line is damaged, and passing over them would skip a block.
 constexpr std::string_view BLOCK_LINE_KEYWORDS[] = {"length", "dest_addr", "space", "checksum"};
-
-int hexDigit(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string shown(const Token& token) {
     std::string text(1, '"');
@@ -47,7 +38,7 @@ bool parseHex(const Token& token, std::uint64_t& value) {
     constexpr std::uint64_t LIMIT = 0xFFFFFFFFFull;
     value = 0;
     for (char c : text) {
-        const int digit = hexDigit(static_cast<unsigned char>(c));
+        const int digit = hexDigitValue(static_cast<unsigned char>(c));
         if (digit < 0)
             return false;
         value = value > (LIMIT >> 4) ? LIMIT : (value << 4) | static_cast<unsigned>(digit);
@@ -159,35 +150,21 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
 
 bool BootTextReader::readWords() {
     for (std::int32_t i = 0; i < block_.length; ++i) {
-        auto which = [&] { return "word " + std::to_string(i + 1) + " of " + std::to_string(block_.length); };
-        scanner_.skipSpace();
-        const int line = scanner_.line();
-        int c = scanner_.peek();
-        if (c == TextScanner::END)
-            return fail(line, which() + " is missing: the text ends first");
-        bool anyDigit = false;
-        if (c == '0') {
-            scanner_.get();
-            anyDigit = true;
-            if (scanner_.peek() == 'x' || scanner_.peek() == 'X') {
-                scanner_.get();
-                anyDigit = false;
-            }
-        }
         // Only the low 16 bits of a longer number are kept, as the DSP word.
-        std::uint16_t word = 0;
-        for (int digit = hexDigit(scanner_.peek()); digit >= 0; digit = hexDigit(scanner_.peek())) {
-            word = static_cast<std::uint16_t>((word << 4) | digit);
-            anyDigit = true;
-            scanner_.get();
+        switch (scanner_.readHexWord(words_[static_cast<std::size_t>(i)])) {
+        case TextScanner::WordRead::Read:
+            continue;
+        case TextScanner::WordRead::End:
+            return fail(scanner_.line(), wordName(i) + " is missing: the text ends first");
+        case TextScanner::WordRead::NotHex:
+            return fail(scanner_.line(), wordName(i) + " is not a hexadecimal number");
         }
-        if (!anyDigit)
-            return fail(line, which() + " is not a hexadecimal number");
-        if (scanner_.peek() == ',')
-            scanner_.get();
-        words_[static_cast<std::size_t>(i)] = word;
     }
     return true;
+}
+
+std::string BootTextReader::wordName(std::int32_t index) const {
+    return "word " + std::to_string(index + 1) + " of " + std::to_string(block_.length);
 }
 
 bool BootTextReader::checkChecksum() {
@@ -215,7 +192,7 @@ bool BootTextReader::checkChecksum() {
     scanner_.skipBlanks();
     std::uint64_t value = 0;
     int digits = 0;
-    for (int digit = hexDigit(scanner_.peek()); wellFormed && digit >= 0; digit = hexDigit(scanner_.peek())) {
+    for (int digit = hexDigitValue(scanner_.peek()); wellFormed && digit >= 0; digit = hexDigitValue(scanner_.peek())) {
         value = (value << 4) | static_cast<unsigned>(digit);
         wellFormed = ++digits <= 4;
         scanner_.get();

@@ -49,6 +49,7 @@ private:
     bool expect(std::string_view keyword);
     bool readHexField(const char* field, std::uint64_t& value);
     bool readWords();
+    std::string wordName(std::int32_t index) const;
     bool checkChecksum();
     Next refuse(int line, std::string reason);
     bool fail(int line, std::string reason); // sets the refusal, returns false

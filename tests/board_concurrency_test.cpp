@@ -43,9 +43,11 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
             words[i] = static_cast<std::uint16_t>(seed * 31 + b * 7 + i);
             result.cleanMemory[dest + i] = words[i];
         }
+        writer.flush();
         result.blockStarts.push_back(b == 0 ? 0 : static_cast<std::size_t>(text.tellp()));
         writer.write({0, secdump::MAX_BLOCK_WORDS, dest, 0, words});
     }
+    writer.flush();
     result.cleanMemory[0x7F] = 0x0500;
     result.text = text.str();
     return result;

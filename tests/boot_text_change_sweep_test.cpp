@@ -34,6 +34,7 @@ std::string smallBootText() {
     block(0x85, 0, {0x1234, 0xABCD});
     writer.writeSectionLine(".data");
     block(0x200, 1, {0x0F0F, 0x0000, 0xC3C3});
+    writer.flush();
     return text.str();
 }
 

@@ -18,6 +18,7 @@ std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t de
     std::ostringstream text;
     BlockWriter writer(&text);
     writer.write(BootBlock{0, static_cast<std::uint32_t>(words.size()), dest, space, buffer});
+    writer.flush();
     return text.str();
 }
 

@@ -7,6 +7,7 @@
 #include "boot_text_writer.h"
 #include "evmdsk54x.h"
 #include "hostload_runner.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,10 @@ std::vector<bool> destinationValues(const std::string& text) {
 class ChangeSweep : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("EVMDSK54X_MEMORY", memoryPath_.c_str(), 1);
-        setenv("EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS).c_str(), 1);
-        unsetenv("EVMDSK54X_FAIL");
-        unsetenv("EVMDSK54X_OPEN_HANDLE");
+        test_support::setEnvironment("EVMDSK54X_MEMORY", memoryPath_);
+        test_support::setEnvironment("EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS));
+        test_support::setEnvironment("EVMDSK54X_FAIL", "");
+        test_support::setEnvironment("EVMDSK54X_OPEN_HANDLE", "");
     }
 
     struct Loaded {

@@ -34,7 +34,7 @@ TEST(RoundTrip, EverySectionLandsWhereTheImageSays) {
         };
         TempDir dumpDir;
         const DumpRun dump = dumpImage(dumpDir, coff_image::build(image), answerFor(image));
-        ASSERT_EQ(dump.status, 0x0500 & 0xFF);
+        ASSERT_EQ(dump.status, hostExitStatus(0x0500));
         ASSERT_TRUE(dump.bootText);
 
         BoardDir board;
@@ -58,7 +58,7 @@ TEST(RoundTrip, TheExampleImageLoads) {
     TempDir dumpDir;
     const std::string bytes = readFile(DEMO_IMAGE);
     const DumpRun dump = dumpImage(dumpDir, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    ASSERT_EQ(dump.status, 0);
+    ASSERT_EQ(dump.status, hostExitStatus(0x0500));
     BoardDir board;
     const LoadRun load = board.load(*dump.bootText);
     EXPECT_EQ(load.status, 0);

@@ -71,6 +71,13 @@ TEST_P(BothLayouts, ListsSectionsAndWritesTheirBlocks) {
     EXPECT_EQ(*run.bootText, SMALL_BOOT_TEXT);
 }
 
+TEST_P(BothLayouts, TheBootTextHasTheHostsLineEnds) {
+    const Image image = smallImage(GetParam());
+    TempDir dir;
+    dumpImage(dir, coff_image::build(image), answerFor(image));
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(SMALL_BOOT_TEXT));
+}
+
 TEST_P(BothLayouts, WithoutOutTheListingIsTheSameAndNoFileIsMade) {
     const Image image = smallImage(GetParam());
     const DumpRun run = dumpImage(image, answerFor(image), false);
@@ -137,13 +144,13 @@ TEST(SecdumpListing, EntryAddressComesOnlyFromAFirstSectionNamedText) {
         int status;
     };
     const std::vector<Case> cases = {
-        {{loaded(".text", 0x1234, {1})}, "Entry Point is: 1234", 0x34},
-        {{loaded(".text", 0x12345, {1})}, "Entry Point is: 12345", 0x45},
+        {{loaded(".text", 0x1234, {1})}, "Entry Point is: 1234", 0x1234},
+        {{loaded(".text", 0x12345, {1})}, "Entry Point is: 12345", 0x12345},
         {{loaded(".data", 0x80, {1}), loaded(".text", 0x90, {1})}, "Entry Point is: 0000", 0},
         {{loaded(".texts", 0x80, {1})}, "Entry Point is: 0000", 0},
         {{loaded(".tex", 0x80, {1})}, "Entry Point is: 0000", 0},
         // a first .text without raw data still names the entry
-        {{withoutRawData(".text", 0x300, 16)}, "Entry Point is: 0300", 0},
+        {{withoutRawData(".text", 0x300, 16)}, "Entry Point is: 0300", 0x300},
     };
     for (const Case& c : cases) {
         Image image;

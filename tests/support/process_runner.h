@@ -11,8 +11,8 @@ namespace test_support {
 
 struct ProcessResult {
     int status = 0;       // the exit status as the host reports it
-    std::string output;   // standard output, byte for byte
-    std::string errors;   // standard error
+    std::string output;   // standard output, with its line ends made LF
+    std::string errors;   // standard error, likewise
 };
 
 struct ProcessOptions {
@@ -42,7 +42,19 @@ private:
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 
-// The status that a program returning `value` from main leaves on this host.
+// The status that a program returning `value` from main leaves on this
+// host: its low 8 bits on POSIX hosts, all 32 on Windows.
 int hostExitStatus(int value);
+
+// Text as the host's text streams write it: LF, or CR LF on Windows.
+std::string toHostText(const std::string& text);
+// Back from the host's line ends to LF, strictly: on Windows every LF must
+// come as CR LF and no CR may stand alone; text that breaks this is
+// returned marked, so that no comparison with it can pass.
+std::string fromHostText(const std::string& text);
+
+// Sets (or, with an empty value, removes) a variable of this process's
+// environment.
+void setEnvironment(const std::string& name, const std::string& value);
 
 } // namespace test_support

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,17 @@ extern char** environ;
 namespace test_support {
 
 int hostExitStatus(int value) { return value & 0xFF; }
+
+std::string toHostText(const std::string& text) { return text; }
+
+std::string fromHostText(const std::string& text) { return text; }
+
+void setEnvironment(const std::string& name, const std::string& value) {
+    if (value.empty())
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
+}
 
 struct RunningProcess::State {
     std::unique_ptr<TempDir> scratch = std::make_unique<TempDir>();

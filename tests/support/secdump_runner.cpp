@@ -8,7 +8,7 @@ ProcessResult runSecdump(const std::vector<std::string>& arguments, const std::s
                          const std::string& workingDirectory) {
     ProcessOptions options;
     options.standardInput = answer;
-    options.environment["TZ"] = "UTC";
+    options.environment["TZ"] = "UTC0"; // read alike by POSIX and Windows runtimes
     options.workingDirectory = workingDirectory;
     return runProcess(SECDUMP_EXE, arguments, options);
 }
@@ -23,7 +23,7 @@ DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageByte
     auto process = runSecdump(arguments, answer, dir.path().string());
     DumpRun run{process.status, process.output, std::nullopt};
     if (std::filesystem::exists(dir.path() / "prog.out.c"))
-        run.bootText = readFile(dir.path() / "prog.out.c");
+        run.bootText = fromHostText(readFile(dir.path() / "prog.out.c"));
     return run;
 }
 

@@ -1,0 +1,169 @@
+#include "process_runner.h"
+
+#include "temp_dir.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace test_support {
+
+int hostExitStatus(int value) { return value; }
+
+std::string toHostText(const std::string& text) {
+    std::string host;
+    for (char c : text) {
+        if (c == '\n')
+            host += '\r';
+        host += c;
+    }
+    return host;
+}
+
+std::string fromHostText(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool lineEnd = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) || (text[i] == '\r' && !lineEnd))
+            return "[not the host's line ends] " + text;
+        if (!lineEnd)
+            plain += text[i];
+    }
+    return plain;
+}
+
+void setEnvironment(const std::string& name, const std::string& value) {
+    _putenv_s(name.c_str(), value.c_str()); // an empty value removes it
+}
+
+struct RunningProcess::State {
+    std::unique_ptr<TempDir> scratch = std::make_unique<TempDir>();
+    PROCESS_INFORMATION process{};
+    bool waited = false;
+    std::string program;
+};
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back.
+std::string quoted(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string text = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, '\\');
+    return text + "\"";
+}
+
+std::string environmentBlock(const std::map<std::string, std::string>& changes) {
+    std::map<std::string, std::string> environment;
+    if (char* strings = GetEnvironmentStringsA()) {
+        for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
+            const std::string text(entry);
+            const auto eq = text.find('=', 1);
+            if (eq != std::string::npos)
+                environment[text.substr(0, eq)] = text.substr(eq + 1);
+        }
+        FreeEnvironmentStringsA(strings);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value.empty())
+            environment.erase(name);
+        else
+            environment[name] = value;
+    }
+    std::string block;
+    for (const auto& [name, value] : environment)
+        block += name + "=" + value + '\0';
+    return block + '\0';
+}
+
+HANDLE inheritable(const std::filesystem::path& path, bool forWriting) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    HANDLE file = CreateFileA(path.string().c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                              forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + path.string());
+    return file;
+}
+
+} // namespace
+
+RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                               const ProcessOptions& options)
+    : state_(new State) {
+    state_->program = program;
+    const auto& dir = state_->scratch->path();
+    writeFile(dir / "stdin", options.standardInput);
+    HANDLE in = inheritable(dir / "stdin", false);
+    HANDLE out = inheritable(dir / "stdout", true);
+    HANDLE err = inheritable(dir / "stderr", true);
+
+    std::string commandLine = quoted(program);
+    for (const auto& argument : arguments)
+        commandLine.append(1, ' ').append(quoted(argument));
+    std::string environment = environmentBlock(options.environment);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    const BOOL started = CreateProcessA(
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+        options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(), &startup, &state_->process);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        delete state_;
+        throw std::runtime_error("cannot start " + program);
+    }
+}
+
+RunningProcess::~RunningProcess() {
+    if (!state_->waited) {
+        TerminateProcess(state_->process.hProcess, 1);
+        WaitForSingleObject(state_->process.hProcess, INFINITE);
+    }
+    CloseHandle(state_->process.hThread);
+    CloseHandle(state_->process.hProcess);
+    delete state_;
+}
+
+void RunningProcess::kill() { TerminateProcess(state_->process.hProcess, 1); }
+
+ProcessResult RunningProcess::wait() {
+    WaitForSingleObject(state_->process.hProcess, INFINITE);
+    state_->waited = true;
+    DWORD code = 0;
+    GetExitCodeProcess(state_->process.hProcess, &code);
+    ProcessResult result;
+    result.status = static_cast<int>(code);
+    result.output = fromHostText(readFile(state_->scratch->path() / "stdout"));
+    result.errors = fromHostText(readFile(state_->scratch->path() / "stderr"));
+    return result;
+}
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options) {
+    RunningProcess process(program, arguments, options);
+    return process.wait();
+}
+
+} // namespace test_support

@@ -21,7 +21,7 @@ std::string lastError() {
     return message.empty() ? "error " + std::to_string(code) : message;
 }
 
-OVERLAPPED at(std::uint64_t offset) {
+OVERLAPPED overlappedAt(std::uint64_t offset) {
     OVERLAPPED where{};
     where.Offset = static_cast<DWORD>(offset);
     where.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -71,34 +71,36 @@ bool LockedFile::resize(std::uint64_t bytes) {
     return SetFilePointerEx(handleOf(handle_), where, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(handle_));
 }
 
-bool LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count) {
-    const auto* from = static_cast<const char*>(bytes);
+// Reads and writes at an offset in pieces that a DWORD can count.
+template <typename Byte, typename Transfer>
+bool transferAll(Byte* at, std::size_t count, std::uint64_t offset, Transfer transfer) {
     while (count > 0) {
-        OVERLAPPED where = at(offset);
+        OVERLAPPED where = overlappedAt(offset);
         DWORD done = 0;
         const DWORD piece = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        if (!WriteFile(handleOf(handle_), from, piece, &done, &where) || done == 0)
+        if (!transfer(at, piece, &done, &where) || done == 0)
             return false;
-        from += done;
+        at += done;
         count -= done;
         offset += done;
     }
     return true;
 }
 
+bool LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count) {
+    const HANDLE file = handleOf(handle_);
+    return transferAll(static_cast<const char*>(bytes), count, offset,
+                       [file](const char* at, DWORD n, DWORD* done, OVERLAPPED* where) {
+                           return WriteFile(file, at, n, done, where);
+                       });
+}
+
 bool LockedFile::readAt(std::uint64_t offset, void* bytes, std::size_t count) const {
-    auto* into = static_cast<char*>(bytes);
-    while (count > 0) {
-        OVERLAPPED where = at(offset);
-        DWORD done = 0;
-        const DWORD piece = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        if (!ReadFile(handleOf(handle_), into, piece, &done, &where) || done == 0)
-            return false;
-        into += done;
-        count -= done;
-        offset += done;
-    }
-    return true;
+    const HANDLE file = handleOf(handle_);
+    return transferAll(static_cast<char*>(bytes), count, offset,
+                       [file](char* at, DWORD n, DWORD* done, OVERLAPPED* where) {
+                           return ReadFile(file, at, n, done, where);
+                       });
 }
 
 } // namespace board

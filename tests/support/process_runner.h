@@ -42,6 +42,15 @@ private:
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 
+// Shared by the hosts' runners.
+namespace runner_detail {
+// `environment` with `changes` applied: an empty value removes a variable.
+void applyChanges(std::map<std::string, std::string>& environment,
+                  const std::map<std::string, std::string>& changes);
+// The result of a program that wrote its output into `dir`.
+ProcessResult resultIn(const std::string& dir, int status);
+} // namespace runner_detail
+
 // The status that a program returning `value` from main leaves on this
 // host: its low 8 bits on POSIX hosts, all 32 on Windows.
 int hostExitStatus(int value);

@@ -47,12 +47,7 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
         if (eq != std::string::npos)
             environment[text.substr(0, eq)] = text.substr(eq + 1);
     }
-    for (const auto& [name, value] : changes) {
-        if (value.empty())
-            environment.erase(name);
-        else
-            environment[name] = value;
-    }
+    runner_detail::applyChanges(environment, changes);
     std::vector<std::string> result;
     for (const auto& [name, value] : environment)
         result.push_back(name + "=" + value);
@@ -113,17 +108,8 @@ ProcessResult RunningProcess::wait() {
     if (waitpid(state_->pid, &waitStatus, 0) != state_->pid)
         throw std::runtime_error("cannot wait for " + state_->program);
     state_->waited = true;
-    ProcessResult result;
-    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-    result.output = readFile(state_->scratch->path() / "stdout");
-    result.errors = readFile(state_->scratch->path() / "stderr");
-    return result;
-}
-
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
-    RunningProcess process(program, arguments, options);
-    return process.wait();
+    return runner_detail::resultIn(state_->scratch->path().string(),
+                                   WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus));
 }
 
 } // namespace test_support

@@ -79,12 +79,7 @@ std::string environmentBlock(const std::map<std::string, std::string>& changes) 
         }
         FreeEnvironmentStringsA(strings);
     }
-    for (const auto& [name, value] : changes) {
-        if (value.empty())
-            environment.erase(name);
-        else
-            environment[name] = value;
-    }
+    runner_detail::applyChanges(environment, changes);
     std::string block;
     for (const auto& [name, value] : environment)
         block += name + "=" + value + '\0';
@@ -153,17 +148,7 @@ ProcessResult RunningProcess::wait() {
     state_->waited = true;
     DWORD code = 0;
     GetExitCodeProcess(state_->process.hProcess, &code);
-    ProcessResult result;
-    result.status = static_cast<int>(code);
-    result.output = fromHostText(readFile(state_->scratch->path() / "stdout"));
-    result.errors = fromHostText(readFile(state_->scratch->path() / "stderr"));
-    return result;
-}
-
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
-    RunningProcess process(program, arguments, options);
-    return process.wait();
+    return runner_detail::resultIn(state_->scratch->path().string(), static_cast<int>(code));
 }
 
 } // namespace test_support

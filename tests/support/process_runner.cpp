@@ -1,0 +1,37 @@
+#include "process_runner.h"
+
+#include "temp_dir.h"
+
+#include <filesystem>
+
+namespace test_support {
+
+namespace runner_detail {
+
+void applyChanges(std::map<std::string, std::string>& environment,
+                  const std::map<std::string, std::string>& changes) {
+    for (const auto& [name, value] : changes) {
+        if (value.empty())
+            environment.erase(name);
+        else
+            environment[name] = value;
+    }
+}
+
+ProcessResult resultIn(const std::string& dir, int status) {
+    ProcessResult result;
+    result.status = status;
+    result.output = fromHostText(readFile(std::filesystem::path(dir) / "stdout"));
+    result.errors = fromHostText(readFile(std::filesystem::path(dir) / "stderr"));
+    return result;
+}
+
+} // namespace runner_detail
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options) {
+    RunningProcess process(program, arguments, options);
+    return process.wait();
+}
+
+} // namespace test_support

@@ -59,8 +59,6 @@ char* appendWord(char* at, std::uint16_t word) {
 BlockWriter::BlockWriter(std::ostream* bootText)
     : bootText_(bootText), buffer_(bootText ? std::make_unique<char[]>(BUFFER_CAPACITY) : nullptr) {}
 
-BlockWriter::~BlockWriter() { flush(); }
-
 void BlockWriter::flush() {
     if (BootTextEnabled() && used_ > 0) {
         errno = 0;

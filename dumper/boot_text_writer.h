@@ -30,11 +30,11 @@ constexpr std::uint16_t WordChecksum(std::uint16_t running, std::uint16_t word) 
 // Appends section lines and blocks to the boot text. Without a boot text
 // (no -out) it writes nothing, so that the walk can hand it every block
 // either way. The text is gathered in one fixed buffer of several blocks and
-// written a buffer at a time; flush() (or the writer's end) writes the rest.
+// written a buffer at a time; flush() writes the rest, and only a writer
+// that is flushed has written everything.
 class BlockWriter {
 public:
     explicit BlockWriter(std::ostream* bootText);
-    ~BlockWriter();
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 

@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
 
     BlockWriter writer(commandLine->BootTextEnabled ? &bootText : nullptr);
     const WalkResult walk = SectionWalk(image, commandLine->imagePath, *version, writer, out);
-    writer.flush();
     image.close();
     if (walk.damage) {
         print(out, "%s", describeDamage(commandLine->imagePath, *walk.damage).c_str());
@@ -67,6 +66,7 @@ int main(int argc, char** argv) {
     }
 
     if (commandLine->BootTextEnabled) {
+        writer.flush();
         errno = 0;
         bootText.close();
         const int closeError = bootText.fail() ? (errno != 0 ? errno : EIO) : 0;

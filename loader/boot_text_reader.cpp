@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::string_view SECTION_PREFIX = "Section";
 
-// Lines that belong inside a block. Met between blocks, they mean that the
-// block's first line is damaged, and passing over them would skip a block.
+// The keywords of a block's lines after its src_addr line.
 constexpr std::string_view BLOCK_LINE_KEYWORDS[] = {"length", "dest_addr", "space", "checksum"};
 
 std::string shown(const Token& token) {
@@ -77,7 +76,6 @@ BootTextReader::Next BootTextReader::next() {
     while (scanner_.readToken(token_)) {
         const std::string_view text = token_.view();
         block_ = LoaderBlock{};
-        block_.firstLine = token_.line;
         if (text.substr(0, SECTION_PREFIX.size()) == SECTION_PREFIX) {
             // The rest of the section line, then the src_addr line.
             if (!scanner_.dropRestOfLine() || !scanner_.dropRestOfLine())

@@ -17,7 +17,6 @@ inline constexpr std::int32_t LOADER_BLOCK_CAPACITY = 20000;
 struct LoaderBlock {
     std::int32_t length = 0;      // words in the block, 0 to LOADER_BLOCK_CAPACITY
     std::uint32_t destination = 0;
-    int firstLine = 0;            // where the block was found
 };
 
 // Why a block was refused, and on which line of the boot text.
@@ -34,7 +33,9 @@ public:
 
     // A block begins after a token whose first seven characters are
     // "Section" (that line and the next are passed over) or at a src_addr
-    // line. Other tokens between blocks are passed over.
+    // line. Other tokens between blocks are passed over, except the
+    // keywords of a block's other lines: met there, they mean a damaged
+    // src_addr line, and passing over them would skip a block.
     Next next();
 
     const LoaderBlock& block() const { return block_; }

@@ -10,13 +10,13 @@ class RunMemory final : public DspMemory {
 public:
     explicit RunMemory(std::uint32_t words) : DspMemory(words), cells_(words, 0) {}
 
-    bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
-        if (!contains(address, count))
-            return false;
+    std::uint16_t read(std::uint32_t address) const override { return cells_.at(address); }
+
+protected:
+    bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
         std::copy(words, words + count, cells_.begin() + address);
         return true;
     }
-    std::uint16_t read(std::uint32_t address) const override { return cells_.at(address); }
 
 private:
     std::vector<std::uint16_t> cells_;
@@ -27,9 +27,14 @@ public:
     FileMemory(std::uint32_t words, std::unique_ptr<LockedFile> file)
         : DspMemory(words), file_(std::move(file)) {}
 
-    bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
-        if (!contains(address, count))
-            return false;
+    std::uint16_t read(std::uint32_t address) const override {
+        std::uint8_t bytes[2] = {0, 0};
+        file_->readAt(std::uint64_t{address} * 2, bytes, 2);
+        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
+
+protected:
+    bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
         // Low byte first, whatever the host's order; in pieces, so that a
         // write of any size needs only this buffer.
         std::array<std::uint8_t, 8192> bytes{};
@@ -45,12 +50,6 @@ public:
             done += piece;
         }
         return true;
-    }
-
-    std::uint16_t read(std::uint32_t address) const override {
-        std::uint8_t bytes[2] = {0, 0};
-        file_->readAt(std::uint64_t{address} * 2, bytes, 2);
-        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     }
 
 private:

@@ -19,9 +19,15 @@ public:
     bool contains(std::uint32_t address, std::uint64_t count) const {
         return address <= words_ && count <= words_ - std::uint64_t{address};
     }
-    // Callers check `contains` first; a write outside writes nothing.
-    virtual bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) = 0;
+    // A write that reaches outside the memory writes nothing and fails.
+    bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) {
+        return contains(address, count) && (count == 0 || store(address, words, count));
+    }
     virtual std::uint16_t read(std::uint32_t address) const = 0;
+
+protected:
+    // Only ever called for words inside the memory.
+    virtual bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) = 0;
 
 private:
     std::uint32_t words_;

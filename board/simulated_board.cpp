@@ -66,17 +66,12 @@ bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words,
                               const std::int32_t* count, std::uint32_t destination) {
     if (!hpiReady(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
         return false;
-    const auto wordCount = static_cast<std::uint32_t>(*count);
-    if (!memory_->contains(destination, wordCount))
-        return false;
-    return wordCount == 0 || memory_->write(destination, words, wordCount);
+    return memory_->write(destination, words, static_cast<std::uint32_t>(*count));
 }
 
 bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word,
                                     std::uint32_t location) {
-    if (!hpiReady(hpi) || word == nullptr || !memory_->contains(location, 1))
-        return false;
-    if (!memory_->write(location, word, 1))
+    if (!hpiReady(hpi) || word == nullptr || !memory_->write(location, word, 1))
         return false;
     if (location == BOOT_ENTRY_WORD && *word != 0)
         started_ = true;

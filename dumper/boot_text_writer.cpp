@@ -1,7 +1,6 @@
 #include "boot_text_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,23 +33,12 @@ constexpr auto HEX_PAIRS = [] {
     return pairs;
 }();
 
-// "0x%04X,  " for one word: eight bytes at once where the host's byte
-// order allows, then the last space.
+// "0x%04X,  " for one word.
 char* appendWord(char* at, std::uint16_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint16_t high, low;
-        std::memcpy(&high, &HEX_PAIRS[2 * (word >> 8)], 2);
-        std::memcpy(&low, &HEX_PAIRS[2 * (word & 0xFF)], 2);
-        const std::uint64_t eight = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 | std::uint64_t{high} << 16 |
-                                    std::uint64_t{low} << 32 | std::uint64_t{','} << 48 | std::uint64_t{' '} << 56;
-        std::memcpy(at, &eight, 8);
-    } else {
-        std::memcpy(at, "0x", 2);
-        std::memcpy(at + 2, &HEX_PAIRS[2 * (word >> 8)], 2);
-        std::memcpy(at + 4, &HEX_PAIRS[2 * (word & 0xFF)], 2);
-        std::memcpy(at + 6, ", ", 2);
-    }
-    at[8] = ' ';
+    std::memcpy(at, "0x", 2);
+    std::memcpy(at + 2, &HEX_PAIRS[2 * (word >> 8)], 2);
+    std::memcpy(at + 4, &HEX_PAIRS[2 * (word & 0xFF)], 2);
+    std::memcpy(at + 6, ",  ", 3);
     return at + 9;
 }
 

@@ -3,16 +3,8 @@
 namespace hostload {
 
 bool TextScanner::refill() {
-    if (!in_.good())
-        return false;
-    const auto got = in_.rdbuf()->sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    if (got <= 0) {
-        in_.setstate(std::ios::eofbit);
-        return false;
-    }
-    next_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return true;
+    keepAhead(1);
+    return next_ != end_;
 }
 
 void TextScanner::keepAhead(std::size_t bytes) {

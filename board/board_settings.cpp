@@ -46,6 +46,13 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
     return settings;
 }
 
+Environment environmentOf(std::map<std::string, std::string> settings) {
+    return [settings = std::move(settings)](const char* name) -> const char* {
+        const auto found = settings.find(name);
+        return found == settings.end() ? nullptr : found->second.c_str();
+    };
+}
+
 std::string tracePath(const Environment& environment) {
     return std::string(valueOf(environment, "EVMDSK54X_TRACE"));
 }

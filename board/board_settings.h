@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -28,6 +29,10 @@ struct SettingError {
 };
 
 using Environment = std::function<const char*(const char* name)>;
+
+// Settings from a table of its own instead of the process environment: for
+// a board in a test's or fuzz target's own process.
+Environment environmentOf(std::map<std::string, std::string> settings);
 
 std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& environment);
 

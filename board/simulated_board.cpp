@@ -28,7 +28,6 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
     hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == 0x4850u ? 0x4851u : 0x4850u;
     hpiOpen_ = false;
     dspInReset_ = true;
-    flashEnabled_ = true;
     started_ = false;
     return boardHandle_;
 }
@@ -55,12 +54,7 @@ bool SimulatedBoard::unresetDsp(std::int32_t board) {
     return true;
 }
 
-bool SimulatedBoard::flashAccess(std::int32_t board, std::int32_t enable) {
-    if (!owns(board))
-        return false;
-    flashEnabled_ = enable != 0;
-    return true;
-}
+bool SimulatedBoard::flashAccess(std::int32_t board) { return owns(board); }
 
 bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words,
                               const std::int32_t* count, std::uint32_t destination) {
@@ -73,7 +67,7 @@ bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word
                                     std::uint32_t location) {
     if (!hpiReady(hpi) || word == nullptr || !memory_->write(location, word, 1))
         return false;
-    if (location == BOOT_ENTRY_WORD && *word != 0)
+    if (location == BOOT_ENTRY_LOCATION && *word != 0)
         started_ = true;
     return true;
 }

@@ -1,6 +1,5 @@
 // The board behind the driver functions: opened and closed, an HPI opened
-// and closed, a DSP held in reset or running, flash access on or off, and
-// the DSP's memory. A call with a handle this board did not hand out, or
+// and closed, a DSP held in reset or running, and the DSP's memory. A call with a handle this board did not hand out, or
 // out of order, fails and changes nothing.
 #pragma once
 
@@ -15,8 +14,8 @@ namespace board {
 
 // The board answers at this port only.
 inline constexpr std::uint16_t BOARD_PORT_ADDRESS = 0x378;
-// A write of a nonzero word here completes the boot: the DSP starts.
-inline constexpr std::uint32_t BOOT_ENTRY_WORD = 0x7F;
+// A write of a nonzero word to this location completes the boot: the DSP starts.
+inline constexpr std::uint32_t BOOT_ENTRY_LOCATION = 0x7F;
 
 class SimulatedBoard {
 public:
@@ -26,7 +25,8 @@ public:
     std::uint32_t hpiOpen(std::int32_t board);
     bool resetDsp(std::int32_t board);
     bool unresetDsp(std::int32_t board);
-    bool flashAccess(std::int32_t board, std::int32_t enable);
+    // Flash access is the board's own business: the call only checks the handle.
+    bool flashAccess(std::int32_t board);
     bool hpiWrite(std::uint32_t hpi, const std::uint16_t* words, const std::int32_t* count,
                   std::uint32_t destination);
     bool hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location);
@@ -34,9 +34,6 @@ public:
     bool close(std::int32_t board);
 
     bool isOpen() const { return memory_ != nullptr; }
-    bool isHpiOpen() const { return hpiOpen_; }
-    bool isDspInReset() const { return dspInReset_; }
-    bool isFlashEnabled() const { return flashEnabled_; }
     bool hasStarted() const { return started_; }
     const DspMemory* memory() const { return memory_.get(); }
 
@@ -51,7 +48,6 @@ private:
     std::uint32_t hpiHandle_ = 0;
     bool hpiOpen_ = false;
     bool dspInReset_ = true;
-    bool flashEnabled_ = true;
     bool started_ = false;
 };
 

@@ -33,6 +33,14 @@ int main(int argc, char** argv) {
         print(out, "%s", USAGE);
         return EXIT_USAGE;
     }
+    if (commandLine->request == CommandLine::Request::ShowVersion) {
+        print(out, "secdump %s\n", DSK_VERSION);
+        return 0;
+    }
+    if (commandLine->request == CommandLine::Request::ShowHelp) {
+        print(out, "%s", USAGE);
+        return 0;
+    }
 
     std::ofstream bootText;
     const std::string bootTextPath = bootTextName(commandLine->imagePath);

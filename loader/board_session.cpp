@@ -1,80 +1,81 @@
 #include "board_session.h"
 
-#include "evmdsk54x.h"
-
-#include <span>
-
 namespace hostload {
-namespace {
 
-struct BoardStep {
+struct BoardSession::Step {
     const char* progress;
     const char* failureText;
     bool (*run)(BoardSession& session);
 };
 
-constexpr BoardStep OPEN_STEPS[] = {
-    {"\n**   Initializing DSK communication channel", "evmdsk54x_open failed",
-     [](BoardSession& s) {
-         s.BoardHandle = evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG, BOARD_OPEN_THIRD_ARG, 1);
-         return s.BoardHandle != -1; // 0 and other negative handles are valid
-     }},
-    {"\n**   Opening HPI", "evmdsk54x_hpi_open failed",
-     [](BoardSession& s) {
-         s.HpiHandle = evmdsk54x_hpi_open(s.BoardHandle);
-         return s.HpiHandle != 0;
-     }},
-    {"\n**    Resetting DSP", "evmdsk54x_reset_dsp failed",
-     [](BoardSession& s) { return evmdsk54x_reset_dsp(s.BoardHandle, 0) != 0; }},
-    {"\n**    Taking DSP out of reset", "evmdsk54x_unreset_dsp failed",
-     [](BoardSession& s) { return evmdsk54x_unreset_dsp(s.BoardHandle, 0) != 0; }},
-    {"\n**    Disabling FLASH access", "evmdsk54x_flash_access failed",
-     [](BoardSession& s) { return evmdsk54x_flash_access(s.BoardHandle, 0) != 0; }},
-};
+namespace {
 
-constexpr BoardStep CLOSE_STEPS[] = {
-    {"**      Closing HPI\n", "evmdsk54x_hpi_close failed\n",
-     [](BoardSession& s) { return evmdsk54x_hpi_close(s.HpiHandle) != 0; }},
-    {"**      Closing DSK communication channel\n", "evmdsk54x_close failed\n",
-     [](BoardSession& s) { return evmdsk54x_close(s.BoardHandle) != 0; }},
-};
+constexpr const char* WRITE_FAILED = " -- failed";
 
-int runSteps(std::span<const BoardStep> steps, BoardSession& session, std::ostream& out) {
-    for (const BoardStep& step : steps) {
-        out << step.progress;
-        if (!step.run(session)) {
-            out << "!! Error:\n" << step.failureText;
+} // namespace
+
+int BoardSession::runSteps(std::span<const Step> steps) {
+    for (const Step& step : steps) {
+        out_ << step.progress;
+        if (!step.run(*this)) {
+            out_ << "!! Error:\n" << step.failureText;
             return -1;
         }
     }
     return 0;
 }
 
-constexpr const char* WRITE_FAILED = " -- failed";
-
-} // namespace
-
-int dsk_init(BoardSession& session, std::ostream& out) {
-    if (runSteps(OPEN_STEPS, session, out) != 0)
+int BoardSession::dsk_init() {
+    static constexpr Step OPEN_STEPS[] = {
+        {"\n**   Initializing DSK communication channel", "evmdsk54x_open failed",
+         [](BoardSession& s) {
+             s.BoardHandle_ =
+                 s.driver_.evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG, BOARD_OPEN_THIRD_ARG, 1);
+             return s.BoardHandle_ != -1; // 0 and other negative handles are valid
+         }},
+        {"\n**   Opening HPI", "evmdsk54x_hpi_open failed",
+         [](BoardSession& s) {
+             s.HpiHandle_ = s.driver_.evmdsk54x_hpi_open(s.BoardHandle_);
+             return s.HpiHandle_ != 0;
+         }},
+        {"\n**    Resetting DSP", "evmdsk54x_reset_dsp failed",
+         [](BoardSession& s) { return s.driver_.evmdsk54x_reset_dsp(s.BoardHandle_, 0) != 0; }},
+        {"\n**    Taking DSP out of reset", "evmdsk54x_unreset_dsp failed",
+         [](BoardSession& s) { return s.driver_.evmdsk54x_unreset_dsp(s.BoardHandle_, 0) != 0; }},
+        {"\n**    Disabling FLASH access", "evmdsk54x_flash_access failed",
+         [](BoardSession& s) { return s.driver_.evmdsk54x_flash_access(s.BoardHandle_, 0) != 0; }},
+    };
+    if (runSteps(OPEN_STEPS) != 0)
         return -1;
-    out << "\n**    DSK Init Passed\n\n";
+    out_ << "\n**    DSK Init Passed\n\n";
     return 0;
 }
 
-int dsk_close(BoardSession& session, std::ostream& out) { return runSteps(CLOSE_STEPS, session, out); }
+int BoardSession::dsk_close() {
+    static constexpr Step CLOSE_STEPS[] = {
+        {"**      Closing HPI\n", "evmdsk54x_hpi_close failed\n",
+         [](BoardSession& s) { return s.driver_.evmdsk54x_hpi_close(s.HpiHandle_) != 0; }},
+        {"**      Closing DSK communication channel\n", "evmdsk54x_close failed\n",
+         [](BoardSession& s) { return s.driver_.evmdsk54x_close(s.BoardHandle_) != 0; }},
+    };
+    return runSteps(CLOSE_STEPS);
+}
 
-bool writeBlock(const BoardSession& session, std::uint16_t* words, std::int32_t* length,
-                std::uint32_t destination, std::ostream& out) {
-    if (evmdsk54x_hpi_write(session.HpiHandle, words, length, destination, 0, 0) != 0)
+bool BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
+    // The driver reads the count through a pointer: a variable of its own,
+    // so that nothing the driver does to it reaches the reader's block.
+    auto count = static_cast<std::int32_t>(words.size());
+    if (driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, 0, 0) != 0)
         return true;
-    out << WRITE_FAILED;
+    out_ << WRITE_FAILED;
     return false;
 }
 
-bool writeEntryPoint(const BoardSession& session, std::uint16_t* entryValue, std::ostream& out) {
-    if (evmdsk54x_hpi_write_single(session.HpiHandle, entryValue, BOOT_ENTRY_LOCATION, 1, 0) != 0)
+bool BoardSession::writeEntryPoint() {
+    const std::uint16_t entryValue = BOOT_ENTRY_ADDRESS;
+    if (driver_.evmdsk54x_hpi_write_single(HpiHandle_, &entryValue, BOOT_ENTRY_LOCATION, 1, 0) != 0)
         return true;
-    out << WRITE_FAILED;
+    out_ << WRITE_FAILED;
     return false;
 }
 

@@ -1,10 +1,13 @@
-// The connection to the board through its driver library: bringing it up
+// The connection to the board through its driver: bringing it up
 // (dsk_init), the HPI writes, and closing it (dsk_close). Every driver call
-// and the text of its failure live here.
+// the load makes, and the text of its failure, lives here.
 #pragma once
+
+#include "board_driver.h"
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 
 namespace hostload {
 
@@ -17,23 +20,39 @@ inline constexpr std::int32_t BOARD_OPEN_THIRD_ARG = 1;
 inline constexpr std::uint16_t BOOT_ENTRY_ADDRESS = 0x0500;
 inline constexpr std::uint32_t BOOT_ENTRY_LOCATION = 0x7F;
 
-// The two handles that the driver hands out, as it last returned them.
-struct BoardSession {
-    std::int32_t BoardHandle = -1;
-    std::uint32_t HpiHandle = 0;
+// One board for one run, owned by whoever runs the load. It holds the two
+// handles as the driver last returned them, also after a failed open.
+class BoardSession {
+public:
+    BoardSession(BoardDriver& driver, std::ostream& out) : driver_(driver), out_(out) {}
+    BoardSession(const BoardSession&) = delete;
+    BoardSession& operator=(const BoardSession&) = delete;
+
+    // Each step prints its progress line before its driver call; the first
+    // one that fails prints "!! Error:" and its failure text and ends the
+    // sequence with -1. Nothing opened before a failure is closed again: the
+    // board is left as the failure found it. 0 on success.
+    int dsk_init();
+    int dsk_close();
+
+    // One block into DSP memory; " -- failed" on failure.
+    bool writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination);
+    // The entry address to its location, which starts the DSP; " -- failed" on failure.
+    bool writeEntryPoint();
+
+    // NOLINTBEGIN(readability-identifier-naming): the handles' own names.
+    std::int32_t BoardHandle() const { return BoardHandle_; }
+    std::uint32_t HpiHandle() const { return HpiHandle_; }
+    // NOLINTEND(readability-identifier-naming)
+
+private:
+    struct Step;
+    int runSteps(std::span<const Step> steps);
+
+    BoardDriver& driver_;
+    std::ostream& out_;
+    std::int32_t BoardHandle_ = -1;
+    std::uint32_t HpiHandle_ = 0;
 };
-
-// Each step prints its progress line before its driver call; the first one
-// that fails prints "!! Error:" and its failure text and ends the sequence
-// with -1. Nothing opened before a failure is closed again: the board is
-// left as the failure found it. 0 on success.
-int dsk_init(BoardSession& session, std::ostream& out);
-int dsk_close(BoardSession& session, std::ostream& out);
-
-// One block into DSP memory; " -- failed" on failure.
-bool writeBlock(const BoardSession& session, std::uint16_t* words, std::int32_t* length,
-                std::uint32_t destination, std::ostream& out);
-// The entry address to its location, which starts the DSP; " -- failed" on failure.
-bool writeEntryPoint(const BoardSession& session, std::uint16_t* entryValue, std::ostream& out);
 
 } // namespace hostload

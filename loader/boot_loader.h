@@ -1,28 +1,26 @@
-// One load: the board brought up, every block of the boot text written
-// into DSP memory, the entry address written, and the board closed.
+// One load: every block of the boot text written into DSP memory through a
+// board that is brought up first, the entry address written, and the board
+// closed.
 #pragma once
 
+#include "board_session.h"
 #include "boot_text_reader.h"
 
-#include <istream>
-#include <optional>
 #include <ostream>
+#include <variant>
 
 namespace hostload {
 
-enum class LoadStatus {
-    Loaded,      // every block and the entry address written, the board closed
-    BoardFailed, // dsk_init or dsk_close failed; its report is printed
-    WriteFailed, // a block write or the entry write failed
-    Refused,     // a block of the boot text was refused; nothing of it was written
-};
+// Every block and the entry address were written, and the board closed.
+struct Loaded {};
+// A board step, a block write or the entry write failed; the session has
+// printed its report.
+struct BoardFailed {};
 
-struct LoadOutcome {
-    LoadStatus status = LoadStatus::Loaded;
-    std::optional<BootTextRefusal> refusal; // with Refused
-};
+// A refusal is the caller's to report.
+using LoadResult = std::variant<Loaded, BoardFailed, BootTextRefusal>;
 
-// Progress goes to `out`; a refusal is left for the caller to report.
-LoadOutcome loadBootText(std::istream& bootText, std::ostream& out);
+// Progress goes to `out`. The board is left open after any failure.
+LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out);
 
 } // namespace hostload

@@ -139,15 +139,16 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
     if (!scanner_.dropRestOfLine() || !scanner_.dropRestOfLine())
         return refuse(scanner_.line(), "the block header ends early");
 
-    block_.length = static_cast<std::int32_t>(length);
-    block_.destination = static_cast<std::uint32_t>(destination);
+    length_ = static_cast<std::int32_t>(length);
     if (!readWords() || !checkChecksum())
         return Next::Refused;
+    block_.words = std::span(words_).first(static_cast<std::size_t>(length_));
+    block_.destination = static_cast<std::uint32_t>(destination);
     return Next::Block;
 }
 
 bool BootTextReader::readWords() {
-    for (std::int32_t i = 0; i < block_.length; ++i) {
+    for (std::int32_t i = 0; i < length_; ++i) {
         // Only the low 16 bits of a longer number are kept, as the DSP word.
         switch (scanner_.readHexWord(words_[static_cast<std::size_t>(i)])) {
         case TextScanner::WordRead::Read:
@@ -162,7 +163,7 @@ bool BootTextReader::readWords() {
 }
 
 std::string BootTextReader::wordName(std::int32_t index) const {
-    return "word " + std::to_string(index + 1) + " of " + std::to_string(block_.length);
+    return "word " + std::to_string(index + 1) + " of " + std::to_string(length_);
 }
 
 bool BootTextReader::checkChecksum() {
@@ -171,13 +172,13 @@ bool BootTextReader::checkChecksum() {
     if (scanner_.peek() == TextScanner::END)
         return true;
     std::uint16_t checksum = 0;
-    for (std::int32_t i = 0; i < block_.length; ++i)
+    for (std::int32_t i = 0; i < length_; ++i)
         checksum = static_cast<std::uint16_t>(checksum ^ words_[static_cast<std::size_t>(i)]);
 
     const int line = scanner_.line();
     scanner_.readToken(token_);
     if (token_.truncated || token_.view() != "checksum")
-        return fail(line, "the block's " + std::to_string(block_.length) +
+        return fail(line, "the block's " + std::to_string(length_) +
                               " words are followed by " + shown(token_) +
                               ", not by its checksum line");
     if (!expect("="))

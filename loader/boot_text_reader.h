@@ -8,14 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <span>
 #include <string>
 
 namespace hostload {
 
 inline constexpr std::int32_t LOADER_BLOCK_CAPACITY = 20000;
 
+// A block as it was read: valid until the reader reads on.
 struct LoaderBlock {
-    std::int32_t length = 0;      // words in the block, 0 to LOADER_BLOCK_CAPACITY
+    std::span<const std::uint16_t> words; // 0 to LOADER_BLOCK_CAPACITY of them
     std::uint32_t destination = 0;
 };
 
@@ -38,11 +40,8 @@ public:
     // src_addr line, and passing over them would skip a block.
     Next next();
 
+    // The block's words are the low 16 bits of each number read.
     const LoaderBlock& block() const { return block_; }
-    // The block's words, the low 16 bits of each number read. The driver
-    // takes them through a pointer that is not const.
-    std::uint16_t* words() { return words_.data(); }
-    std::int32_t* length() { return &block_.length; }
     const BootTextRefusal& refusal() const { return refusal_; }
 
 private:
@@ -58,6 +57,7 @@ private:
     TextScanner scanner_;
     Token token_;
     LoaderBlock block_;
+    std::int32_t length_ = 0; // of the block being read
     BootTextRefusal refusal_;
     std::array<std::uint16_t, LOADER_BLOCK_CAPACITY> words_{};
 };

@@ -3,7 +3,12 @@
  * Handles are opaque 32-bit values. evmdsk54x_open fails only with -1;
  * evmdsk54x_hpi_open fails with 0; every other function returns 0 on
  * failure and nonzero on success. Word counts and addresses are in 16-bit
- * DSP words. */
+ * DSP words.
+ *
+ * EVMDSK54X_CALL is the functions' calling convention. A 32-bit Windows
+ * driver may use stdcall; the build then defines EVMDSK54X_STDCALL, for
+ * hostload and the simulated board alike. Other hosts have one convention
+ * and the macro is empty. */
 #ifndef EVMDSK54X_H
 #define EVMDSK54X_H
 
@@ -19,21 +24,34 @@
 #define EVMDSK54X_API
 #endif
 
+#if defined(EVMDSK54X_STDCALL) && (defined(__i386__) || defined(_M_IX86))
+#if defined(_WIN32)
+#define EVMDSK54X_CALL __stdcall
+#else
+#define EVMDSK54X_CALL __attribute__((stdcall))
+#endif
+#else
+#define EVMDSK54X_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-EVMDSK54X_API int32_t evmdsk54x_open(uint16_t port, int32_t second, int32_t third, int32_t fourth);
-EVMDSK54X_API uint32_t evmdsk54x_hpi_open(int32_t board);
-EVMDSK54X_API int32_t evmdsk54x_reset_dsp(int32_t board, int32_t option);
-EVMDSK54X_API int32_t evmdsk54x_unreset_dsp(int32_t board, int32_t option);
-EVMDSK54X_API int32_t evmdsk54x_flash_access(int32_t board, int32_t enable);
-EVMDSK54X_API int32_t evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                          uint32_t destination, int32_t fifth, int32_t sixth);
-EVMDSK54X_API int32_t evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
-                                                 int32_t fourth, int32_t fifth);
-EVMDSK54X_API int32_t evmdsk54x_hpi_close(uint32_t hpi);
-EVMDSK54X_API int32_t evmdsk54x_close(int32_t board);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
+                                                    int32_t fourth);
+EVMDSK54X_API uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t option);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t option);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
+                                                         uint32_t destination, int32_t fifth,
+                                                         int32_t sixth);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word,
+                                                                uint32_t location, int32_t fourth,
+                                                                int32_t fifth);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board);
 
 #ifdef __cplusplus
 }

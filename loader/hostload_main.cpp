@@ -1,8 +1,10 @@
 // hostload: loads a boot text into the DSP through the HPI and starts it.
 #include "boot_loader.h"
+#include "linked_driver.h"
 
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -10,14 +12,25 @@ constexpr int EXIT_LOADED = 0;
 constexpr int EXIT_USAGE = 1;
 constexpr int EXIT_FAILED = -1;
 
+constexpr const char* USAGE = "Correct Syntax: hostload FILENAME\n"
+                              "where FILENAME is a parsed COFF file\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::ostream& out = std::cout;
     if (argc < 2) {
-        out << "Correct Syntax: hostload FILENAME\n"
-            << "where FILENAME is a parsed COFF file\n";
+        out << USAGE;
         return EXIT_USAGE;
+    }
+    // Only as the one word after the program name; anything else is a boot text's name.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        out << "hostload " DSK_VERSION "\n";
+        return EXIT_LOADED;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        out << USAGE;
+        return EXIT_LOADED;
     }
     const std::string path = argv[1];
     // Read as bytes: the reader takes CR LF and LF line ends alike on every host.
@@ -27,10 +40,11 @@ int main(int argc, char** argv) {
         return EXIT_FAILED;
     }
 
-    const hostload::LoadOutcome outcome = hostload::loadBootText(bootText, out);
-    if (outcome.refusal)
-        out << "!! Error:\n"
-            << path << ", line " << outcome.refusal->line << ": " << outcome.refusal->reason << "\n";
+    hostload::BootTextReader reader(bootText);
+    hostload::BoardSession board(hostload::linkedDriver(), out);
+    const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
+    if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result))
+        out << "!! Error:\n" << path << ", line " << refusal->line << ": " << refusal->reason << "\n";
     out.flush();
-    return outcome.status == hostload::LoadStatus::Loaded ? EXIT_LOADED : EXIT_FAILED;
+    return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
 }

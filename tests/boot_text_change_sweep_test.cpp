@@ -5,9 +5,8 @@
 // show is one to a destination address.
 #include "boot_loader.h"
 #include "boot_text_writer.h"
-#include "evmdsk54x.h"
 #include "hostload_runner.h"
-#include "process_runner.h"
+#include "simulated_driver.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +49,8 @@ std::vector<bool> destinationValues(const std::string& text) {
 
 class ChangeSweep : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test_support::setEnvironment("EVMDSK54X_MEMORY", memoryPath_);
-        test_support::setEnvironment("EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS));
-        test_support::setEnvironment("EVMDSK54X_FAIL", "");
-        test_support::setEnvironment("EVMDSK54X_OPEN_HANDLE", "");
-    }
-
     struct Loaded {
-        hostload::LoadOutcome outcome;
+        hostload::LoadResult outcome;
         std::vector<std::uint16_t> memory;
     };
 
@@ -66,11 +58,14 @@ protected:
         test_support::writeFile(memoryPath_, std::string(MEMORY_WORDS * 2, '\0'));
         std::istringstream in(text);
         std::ostringstream out;
-        Loaded result{hostload::loadBootText(in, out), {}};
-        // A load that stopped leaves the board open, as it would be left.
-        if (result.outcome.status != hostload::LoadStatus::Loaded) {
-            evmdsk54x_hpi_close(0x4850);
-            evmdsk54x_close(1);
+        Loaded result;
+        {
+            // A board of its own for each load, released with its memory file.
+            board::SimulatedDriver driver(board::environmentOf(
+                {{"EVMDSK54X_MEMORY", memoryPath_}, {"EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS)}}));
+            hostload::BootTextReader reader(in);
+            hostload::BoardSession session(driver, out);
+            result.outcome = hostload::loadBootText(reader, session, out);
         }
         result.memory = test_support::readMemoryFile(memoryPath_);
         return result;
@@ -83,7 +78,7 @@ protected:
 TEST_F(ChangeSweep, EveryChangeIsRefusedOrChangesNothing) {
     const std::string intact = smallBootText();
     const Loaded reference = load(intact);
-    ASSERT_EQ(reference.outcome.status, hostload::LoadStatus::Loaded);
+    ASSERT_TRUE(std::holds_alternative<hostload::Loaded>(reference.outcome));
     ASSERT_EQ(reference.memory[0x7F], 0x0500);
     ASSERT_EQ(reference.memory[0x86], 0xABCD);
 
@@ -98,22 +93,19 @@ TEST_F(ChangeSweep, EveryChangeIsRefusedOrChangesNothing) {
             std::string changed = intact;
             changed[at] = replacement;
             const Loaded run = load(changed);
-            const auto status = run.outcome.status;
             SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
                          " set to '" + std::string(1, replacement) + "'");
-            ASSERT_NE(status, hostload::LoadStatus::BoardFailed);
-            if (status == hostload::LoadStatus::Refused) {
+            if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.outcome)) {
                 ++refused;
-                ASSERT_TRUE(run.outcome.refusal);
-                EXPECT_GE(run.outcome.refusal->line, line) << run.outcome.refusal->reason;
+                EXPECT_GE(refusal->line, line) << refusal->reason;
                 EXPECT_EQ(run.memory[0x7F], 0) << "refused, yet the DSP was started";
             } else if (destination[at]) {
                 // Moved, or written past the end and failed: never started on a partial load.
-                if (status != hostload::LoadStatus::Loaded) {
+                if (!std::holds_alternative<hostload::Loaded>(run.outcome)) {
                     EXPECT_EQ(run.memory[0x7F], 0);
                 }
             } else {
-                ASSERT_EQ(status, hostload::LoadStatus::Loaded);
+                ASSERT_TRUE(std::holds_alternative<hostload::Loaded>(run.outcome));
                 EXPECT_TRUE(run.memory == reference.memory) << "loaded other words";
             }
         }

@@ -35,8 +35,8 @@ ReadAll readAll(const std::string& text) {
             return result;
         }
         const auto& block = reader->block();
-        result.blocks.push_back({block.length, block.destination,
-                                 {reader->words(), reader->words() + block.length}});
+        result.blocks.push_back({static_cast<std::int32_t>(block.words.size()), block.destination,
+                                 {block.words.begin(), block.words.end()}});
     }
 }
 

@@ -90,6 +90,21 @@ TEST(Hostload, UsageMissingFileAndExtraArguments) {
     EXPECT_EQ(extra.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
 }
 
+TEST(Hostload, VersionAndHelpOnlyAsTheOneWord) {
+    BoardDir board;
+    const LoadRun version = board.run({"--version"});
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
+    const LoadRun help = board.run({"--help"});
+    EXPECT_EQ(help.output, "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(version.journal.empty() && help.journal.empty());
+    // With a second word, the first names the boot text.
+    const LoadRun named = board.run({"--version", "more"});
+    EXPECT_EQ(named.output, "File could not be opened for reading\n");
+    EXPECT_EQ(named.status, hostExitStatus(-1));
+}
+
 TEST(Hostload, TextsWithoutBlocksStillStartTheDsp) {
     for (const std::string text : {"", "no blocks here\n", "Sectio = .text\n"}) {
         BoardDir board;

@@ -37,6 +37,28 @@ TEST(SecdumpCommandLine, UsageErrorsTouchNoFile) {
     }
 }
 
+TEST(SecdumpCommandLine, VersionAndHelpOnlyAsTheOneWord) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, "secdump " DSK_VERSION "\n", 0},
+        {{"--help"}, USAGE, 0},
+        {{"--version", "prog.out"}, USAGE, 1},
+        // After -out it is an image path like any other.
+        {{"-out", "--help"}, SECDUMP_PROMPT + "Cannot open --help file\n", hostExitStatus(-1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+        TempDir dir;
+        const auto run = runSecdump(c.arguments, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
 TEST(SecdumpCommandLine, ALoneOutIsTheImagePath) {
     TempDir dir;
     const auto run = runSecdump({"-out"}, "2\n", dir.path().string());

@@ -27,7 +27,7 @@ std::uint32_t bringUp(SimulatedBoard& b, const BoardSettings& settings) {
     const std::int32_t handle = b.open(BOARD_PORT_ADDRESS, settings, problem);
     EXPECT_NE(handle, -1) << problem;
     const std::uint32_t hpi = b.hpiOpen(handle);
-    EXPECT_TRUE(b.resetDsp(handle) && b.unresetDsp(handle) && b.flashAccess(handle, 0));
+    EXPECT_TRUE(b.resetDsp(handle) && b.unresetDsp(handle) && b.flashAccess(handle));
     return hpi;
 }
 
@@ -85,11 +85,11 @@ TEST(SimulatedBoard, ANonzeroWordAtTheEntryLocationStartsTheDsp) {
     std::uint16_t zero = 0;
     std::uint16_t entry = 0x0500;
     std::int32_t one = 1;
-    EXPECT_TRUE(b.hpiWrite(hpi, &entry, &one, BOOT_ENTRY_WORD)); // a block write does not start it
+    EXPECT_TRUE(b.hpiWrite(hpi, &entry, &one, BOOT_ENTRY_LOCATION)); // a block write does not start it
     EXPECT_FALSE(b.hasStarted());
-    EXPECT_TRUE(b.hpiWriteSingle(hpi, &zero, BOOT_ENTRY_WORD));
+    EXPECT_TRUE(b.hpiWriteSingle(hpi, &zero, BOOT_ENTRY_LOCATION));
     EXPECT_FALSE(b.hasStarted());
-    EXPECT_TRUE(b.hpiWriteSingle(hpi, &entry, BOOT_ENTRY_WORD));
+    EXPECT_TRUE(b.hpiWriteSingle(hpi, &entry, BOOT_ENTRY_LOCATION));
     EXPECT_TRUE(b.hasStarted());
 }
 

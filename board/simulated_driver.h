@@ -1,0 +1,54 @@
+// The simulated board behind the driver's nine functions, as the library
+// answers them: the settings read at each open, the journal, the injected
+// faults, and each call's result in the library's own values. The library's
+// exported functions forward to one of these for the whole process; tests
+// and the fuzz targets make their own, with settings of their own.
+#pragma once
+
+#include "board_driver.h"
+#include "board_settings.h"
+#include "call_journal.h"
+#include "driver_function.h"
+#include "simulated_board.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace board {
+
+class SimulatedDriver final : public hostload::BoardDriver {
+public:
+    // The journal's path is read from `environment` now, the other settings
+    // at every open, as the library reads the process environment.
+    explicit SimulatedDriver(Environment environment);
+
+    std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,
+                                std::int32_t fourth) override;
+    std::uint32_t evmdsk54x_hpi_open(std::int32_t board) override;
+    std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t option) override;
+    std::int32_t evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t option) override;
+    std::int32_t evmdsk54x_flash_access(std::int32_t board, std::int32_t enable) override;
+    std::int32_t evmdsk54x_hpi_write(std::uint32_t hpi, const std::uint16_t* words, std::int32_t* count,
+                                     std::uint32_t destination, std::int32_t fifth,
+                                     std::int32_t sixth) override;
+    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
+                                            std::uint32_t location, std::int32_t fourth,
+                                            std::int32_t fifth) override;
+    std::int32_t evmdsk54x_hpi_close(std::uint32_t hpi) override;
+    std::int32_t evmdsk54x_close(std::int32_t board) override;
+
+    const SimulatedBoard& board() const { return board_; }
+
+private:
+    template <typename Result, typename Body>
+    Result call(DriverFunction function, Result failure, const std::string& arguments, Body body);
+
+    Environment environment_;
+    SimulatedBoard board_;
+    CallJournal journal_;
+    FaultPlan faults_; // from the last open that read good settings
+    std::array<std::uint64_t, DRIVER_FUNCTION_COUNT> calls_{};
+};
+
+} // namespace board

@@ -1,0 +1,50 @@
+# The release this tree is: its version comes from project(), its date from
+# the newest entry of the changelog, which must name the same version. The
+# man pages, the programs' --version, the Windows version resources and the
+# package all take them from here.
+set(DSK_CHANGELOG ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+file(STRINGS ${DSK_CHANGELOG} _changelog_lines)
+list(GET _changelog_lines 0 _newest_entry)
+if(NOT _newest_entry MATCHES "^dsk-boot-tools \\(([^)]+)\\)")
+  message(FATAL_ERROR "${DSK_CHANGELOG}: the first line must be \"dsk-boot-tools (VERSION) ...\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "${DSK_CHANGELOG} begins with version ${CMAKE_MATCH_1}, but project() says "
+                      "${PROJECT_VERSION}: add a changelog entry for ${PROJECT_VERSION}")
+endif()
+
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+foreach(_line IN LISTS _changelog_lines)
+  if(_line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    list(FIND _months ${CMAKE_MATCH_2} _month)
+    math(EXPR _month "${_month} + 1")
+    string(LENGTH "${CMAKE_MATCH_1}" _day_digits)
+    set(_day ${CMAKE_MATCH_1})
+    if(_day_digits EQUAL 1)
+      set(_day 0${_day})
+    endif()
+    if(_month LESS 10)
+      set(_month 0${_month})
+    endif()
+    set(DSK_RELEASE_DATE ${CMAKE_MATCH_3}-${_month}-${_day})
+    break()
+  endif()
+endforeach()
+if(NOT DSK_RELEASE_DATE)
+  message(FATAL_ERROR "${DSK_CHANGELOG}: the newest entry has no \" -- NAME <ADDRESS>  DATE\" line")
+endif()
+
+# A Windows version resource for `target`, the file `file_name`.
+function(dsk_version_resource target description file_name)
+  set(DSK_RC_DESCRIPTION "${description}")
+  set(DSK_RC_FILE "${file_name}")
+  set(DSK_RC_NAME "${target}")
+  get_target_property(type ${target} TYPE)
+  set(DSK_RC_FILE_TYPE VFT_APP)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(DSK_RC_FILE_TYPE VFT_DLL)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/version.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+endfunction()

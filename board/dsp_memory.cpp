@@ -10,7 +10,11 @@ class RunMemory final : public DspMemory {
 public:
     explicit RunMemory(std::uint32_t words) : DspMemory(words), cells_(words, 0) {}
 
-    std::uint16_t read(std::uint32_t address) const override { return cells_.at(address); }
+    std::optional<std::uint16_t> read(std::uint32_t address) const override {
+        if (!contains(address, 1))
+            return std::nullopt;
+        return cells_[address];
+    }
 
 protected:
     bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
@@ -27,11 +31,13 @@ public:
     FileMemory(std::uint32_t words, std::unique_ptr<LockedFile> file)
         : DspMemory(words), file_(std::move(file)) {}
 
-    std::uint16_t read(std::uint32_t address) const override {
+    std::optional<std::uint16_t> read(std::uint32_t address) const override {
         std::uint8_t bytes[2] = {0, 0};
-        file_->readAt(std::uint64_t{address} * 2, bytes, 2);
+        if (!file_ || !contains(address, 1) || !file_->readAt(std::uint64_t{address} * 2, bytes, 2))
+            return std::nullopt;
         return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     }
+    void release() override { file_.reset(); }
 
 protected:
     bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ public:
     bool write(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) {
         return contains(address, count) && (count == 0 || store(address, words, count));
     }
-    virtual std::uint16_t read(std::uint32_t address) const = 0;
+    // nullopt for a word outside the memory, or one its file cannot give.
+    virtual std::optional<std::uint16_t> read(std::uint32_t address) const = 0;
+    // Called when the board is closed: a memory file is closed and unlocked
+    // then; memory of the run's own stays, to be looked at.
+    virtual void release() {}
 
 protected:
     // Only ever called for words inside the memory.

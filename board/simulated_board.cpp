@@ -6,6 +6,7 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
                                   std::string& problem) {
     if (isOpen() || port != BOARD_PORT_ADDRESS)
         return -1;
+    memory_.reset();
     std::unique_ptr<DspMemory> memory;
     if (settings.memoryPath.empty()) {
         memory = makeRunMemory(settings.memoryWords);
@@ -23,6 +24,7 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
         }
     }
     memory_ = std::move(memory);
+    open_ = true;
     boardHandle_ = settings.openHandle;
     // Any nonzero value other than the board's own handle will do.
     hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == 0x4850u ? 0x4851u : 0x4850u;
@@ -82,7 +84,8 @@ bool SimulatedBoard::hpiClose(std::uint32_t hpi) {
 bool SimulatedBoard::close(std::int32_t board) {
     if (!owns(board))
         return false;
-    memory_.reset(); // releases the memory file and its lock
+    memory_->release(); // a memory file and its lock go with the board
+    open_ = false;
     hpiOpen_ = false;
     return true;
 }

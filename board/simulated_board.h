@@ -33,8 +33,10 @@ public:
     bool hpiClose(std::uint32_t hpi);
     bool close(std::int32_t board);
 
-    bool isOpen() const { return memory_ != nullptr; }
+    bool isOpen() const { return open_; }
     bool hasStarted() const { return started_; }
+    // The DSP's memory while the board is open; memory of the run's own also
+    // after it is closed, until the board is opened again.
     const DspMemory* memory() const { return memory_.get(); }
 
 private:
@@ -43,6 +45,7 @@ private:
         return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
     }
 
+    bool open_ = false;
     std::unique_ptr<DspMemory> memory_;
     std::int32_t boardHandle_ = -1;
     std::uint32_t hpiHandle_ = 0;

@@ -1,7 +1,6 @@
 #include "boot_text_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -44,22 +43,34 @@ char* appendWord(char* at, std::uint16_t word) {
 
 } // namespace
 
-BlockWriter::BlockWriter(std::ostream* bootText)
-    : bootText_(bootText), buffer_(bootText ? std::make_unique<char[]>(BUFFER_CAPACITY) : nullptr) {}
+BlockWriter::BlockWriter(TextSink* bootText) : bootText_(bootText) {}
 
-void BlockWriter::flush() {
-    if (BootTextEnabled() && used_ > 0) {
-        errno = 0;
-        bootText_->write(buffer_.get(), static_cast<std::streamsize>(used_));
-        if (!*bootText_ && writeError_ == 0)
-            writeError_ = errno != 0 ? errno : EIO;
-    }
-    used_ = 0;
+void BlockWriter::writeOut(std::size_t bytes) {
+    // After a failed write nothing more is written: the text is lost anyway.
+    if (writeError_ == 0)
+        writeError_ = bootText_->write({buffer_.get(), bytes});
+    std::memmove(buffer_.get(), buffer_.get() + bytes, used_ - bytes);
+    used_ -= bytes;
 }
 
-char* BlockWriter::room(std::size_t bytes) {
-    if (BUFFER_CAPACITY - used_ < bytes)
-        flush();
+int BlockWriter::flush() {
+    if (BootTextEnabled() && used_ > 0)
+        writeOut(used_);
+    return writeError_;
+}
+
+char* BlockWriter::room() {
+    // Below WRITE_SIZE gathered, a whole block fits behind it.
+    if (used_ >= WRITE_SIZE)
+        writeOut(WRITE_SIZE);
+    if (capacity_ - used_ < BLOCK_TEXT_CAPACITY) {
+        const std::size_t grown = std::min(std::max(2 * capacity_, 2 * BLOCK_TEXT_CAPACITY), WRITE_SIZE + BLOCK_TEXT_CAPACITY);
+        auto buffer = std::make_unique_for_overwrite<char[]>(grown);
+        if (used_ > 0)
+            std::memcpy(buffer.get(), buffer_.get(), used_);
+        buffer_ = std::move(buffer);
+        capacity_ = grown;
+    }
     return buffer_.get() + used_;
 }
 
@@ -71,7 +82,7 @@ void BlockWriter::writeSectionLine(std::string_view sectionName) {
     // caller's fault, never the image's.
     if (sectionName.size() > 8)
         throw std::logic_error("section name longer than 8 characters");
-    char* at = room(KEY.size() + sectionName.size() + 1);
+    char* at = room();
     at = std::copy(KEY.begin(), KEY.end(), at);
     at = std::copy(sectionName.begin(), sectionName.end(), at);
     *at++ = '\n';
@@ -84,7 +95,7 @@ void BlockWriter::write(const BootBlock& block) {
     if (block.length < 1 || block.length > MAX_BLOCK_WORDS)
         throw std::logic_error("block length outside 1 to MAX_BLOCK_WORDS");
 
-    char* const begin = room(BLOCK_TEXT_CAPACITY);
+    char* const begin = room();
     char* const end = begin + BLOCK_TEXT_CAPACITY;
     char* at = begin;
     at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr,

@@ -2,11 +2,12 @@
 // hexadecimal words, each block with its destination and a checksum.
 #pragma once
 
+#include "text_sink.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -29,12 +30,13 @@ constexpr std::uint16_t WordChecksum(std::uint16_t running, std::uint16_t word) 
 
 // Appends section lines and blocks to the boot text. Without a boot text
 // (no -out) it writes nothing, so that the walk can hand it every block
-// either way. The text is gathered in one fixed buffer of several blocks and
-// written a buffer at a time; flush() writes the rest, and only a writer
-// that is flushed has written everything.
+// either way. The text is gathered in one fixed buffer and written a
+// mebibyte at a time, so that every write is whole pages at a page
+// boundary; flush() writes the rest, and only a writer that is flushed has
+// written everything.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::ostream* bootText);
+    explicit BlockWriter(TextSink* bootText);
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
@@ -42,21 +44,25 @@ public:
 
     void writeSectionLine(std::string_view sectionName);
     void write(const BootBlock& block);
-    void flush();
-    // The error number of the first write that failed, or 0: a boot text
-    // that did not reach its file whole must not be left to load.
-    int writeError() const { return writeError_; }
+    // Writes what is gathered. 0, or the error number of the first write
+    // that failed: a boot text that did not reach its file whole must not
+    // be left to load.
+    int flush();
 
-private:
     // A full block of 2000 words, its header lines and checksum line fit here:
     // 9 characters a word, 5 more every fourth word, 160 for the rest.
     static constexpr std::size_t BLOCK_TEXT_CAPACITY = MAX_BLOCK_WORDS * 9 + (MAX_BLOCK_WORDS / 4) * 5 + 160;
-    static constexpr std::size_t BUFFER_CAPACITY = 6 * BLOCK_TEXT_CAPACITY;
+    static constexpr std::size_t WRITE_SIZE = std::size_t{1} << 20;
 
-    char* room(std::size_t bytes); // flushes first when `bytes` do not fit
+private:
+    char* room(); // where the next line or block goes, with room for a whole block
+    void writeOut(std::size_t bytes);
 
-    std::ostream* bootText_;
-    std::unique_ptr<char[]> buffer_; // BUFFER_CAPACITY, only with a boot text
+    TextSink* bootText_;
+    // It grows with the text up to WRITE_SIZE + BLOCK_TEXT_CAPACITY, so that
+    // a small image needs no more than a small one's worth.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     int writeError_ = 0;
 };

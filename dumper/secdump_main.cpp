@@ -1,12 +1,16 @@
 // secdump: lists a COFF image's sections and, with -out, writes its boot text.
+//
+// The one place that turns what the walk and the boot text give back into
+// output and an exit status.
+#include "boot_text_file.h"
 #include "boot_text_writer.h"
-#include "command_line.h"
 #include "coff_version_prompt.h"
+#include "command_line.h"
 #include "formatted_print.h"
+#include "image_file.h"
 #include "section_walk.h"
 
-#include <cerrno>
-#include <fstream>
+#include <exception>
 #include <iostream>
 
 namespace {
@@ -15,19 +19,8 @@ constexpr int EXIT_USAGE = 1;
 constexpr int EXIT_NO_LAYOUT = 1; // nothing was dumped, and a script must see it
 constexpr int EXIT_FAILED = -1;
 
-// A boot text that is not whole must not be left for a loader to find.
-void emptyBootText(std::ofstream& bootText, const std::string& name) {
-    bootText.close();
-    bootText.open(name, std::ios::out | std::ios::trunc);
-    bootText.close();
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv, std::istream& answers, std::ostream& out) {
     using namespace secdump;
-    std::ostream& out = std::cout;
-
     const auto commandLine = parseCommandLine(argc, argv);
     if (!commandLine) {
         print(out, "%s", USAGE);
@@ -42,50 +35,66 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::ofstream bootText;
+    // From here on, a run that does not complete leaves the boot text empty.
+    std::unique_ptr<BootTextFile> bootText;
     const std::string bootTextPath = bootTextName(commandLine->imagePath);
     if (commandLine->BootTextEnabled) {
-        errno = 0;
-        bootText.open(bootTextPath, std::ios::out | std::ios::trunc);
-        if (!bootText) {
-            print(out, "cannot open file %s.  errno = %d\n", bootTextPath.c_str(), errno);
+        auto opened = BootTextFile::open(bootTextPath);
+        if (!opened.file) {
+            print(out, "cannot open file %s.  errno = %d\n", opened.failedName.c_str(), opened.error);
             return EXIT_FAILED;
         }
+        bootText = std::move(opened.file);
     }
 
-    const auto version = askCoffVersion(std::cin, out);
+    const auto version = askCoffVersion(answers, out);
     if (!version)
         return EXIT_NO_LAYOUT;
 
-    std::ifstream image(commandLine->imagePath, std::ios::in | std::ios::binary);
-    if (!image) {
+    ImageFile::OpenError openError = ImageFile::OpenError::None;
+    const auto image = ImageFile::open(commandLine->imagePath, openError);
+    if (openError == ImageFile::OpenError::CannotOpen) {
         print(out, "Cannot open %s file\n", commandLine->imagePath.c_str());
         return EXIT_FAILED;
     }
-
-    BlockWriter writer(commandLine->BootTextEnabled ? &bootText : nullptr);
-    const WalkResult walk = SectionWalk(image, commandLine->imagePath, *version, writer, out);
-    image.close();
-    if (walk.damage) {
-        print(out, "%s", describeDamage(commandLine->imagePath, *walk.damage).c_str());
-        if (commandLine->BootTextEnabled)
-            emptyBootText(bootText, bootTextPath);
+    if (openError == ImageFile::OpenError::NotRepositionable) {
+        print(out, "Cannot read %s: it is a pipe or another stream that cannot be read at offsets; "
+                   "give the image as a file\n",
+              commandLine->imagePath.c_str());
         return EXIT_FAILED;
     }
 
-    if (commandLine->BootTextEnabled) {
-        writer.flush();
-        errno = 0;
-        bootText.close();
-        const int closeError = bootText.fail() ? (errno != 0 ? errno : EIO) : 0;
-        if (const int error = writer.writeError() != 0 ? writer.writeError() : closeError) {
+    BlockWriter writer(bootText.get());
+    const WalkResult walk = SectionWalk(*image, commandLine->imagePath, *version, writer, out);
+    if (walk.problem) {
+        print(out, "%s", describeProblem(commandLine->imagePath, *walk.problem).c_str());
+        return EXIT_FAILED;
+    }
+    if (bootText) {
+        int error = writer.flush();
+        if (error == 0)
+            error = bootText->commit();
+        if (error != 0) {
             print(out, "cannot write file %s.  errno = %d\n", bootTextPath.c_str(), error);
-            emptyBootText(bootText, bootTextPath);
             return EXIT_FAILED;
         }
         print(out, "Output file is %s\n", bootTextPath.c_str());
     }
-    out.flush();
     // The entry address is the status, as much of it as the host keeps.
     return static_cast<int>(walk.entryAddress);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    secdump::holdStandardDescriptors();
+    int status = EXIT_FAILED;
+    try {
+        status = run(argc, argv, std::cin, std::cout);
+    } catch (const std::exception& failure) {
+        // Only running out of memory gets here; the boot text is left empty.
+        secdump::print(std::cout, "secdump: %s\n", failure.what());
+    }
+    std::cout.flush();
+    return status;
 }

@@ -1,7 +1,6 @@
 #include "section_walk.h"
 
 #include "formatted_print.h"
-#include "image_reader.h"
 #include "little_endian_reader.h"
 #include "time_stamp.h"
 
@@ -16,25 +15,29 @@ constexpr const char* CROSS_REFERENCE_SECTION = ".xref";
 // The first section gives the entry address only when it has this name.
 constexpr const char* CODE_SECTION = ".text";
 
+// C0 controls and DEL break a boot text's lines or are refused by its
+// reader; the listing also escapes the C1 controls that some terminals obey.
+bool breaksABootText(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool drivesATerminal(unsigned char c) { return breaksABootText(c) || (c >= 0x80 && c < 0xA0); }
+
 class Walk {
 public:
-    Walk(std::istream& image, const std::string& imagePath, CoffVersion version,
-         BlockWriter& writer, std::ostream& listing)
-        : reader_(image), imagePath_(imagePath), layout_(sectionHeaderLayout(version)),
-          writer_(writer), listing_(listing) {}
+    Walk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter& writer,
+         std::ostream& listing)
+        : image_(image), imagePath_(imagePath), layout_(sectionHeaderLayout(version)), writer_(writer),
+          listing_(listing) {}
 
     WalkResult run();
 
 private:
     // `namePart` says which part of the image the bytes are; it is only
-    // called when the image is cut short.
+    // called when the read fails.
     template <typename NamePart>
-    std::optional<ImageDamage> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
-                                           const NamePart& namePart);
-    std::optional<ImageDamage> dumpSection(int index, const CoffSectionHeader& header,
-                                           std::uint32_t sizeInWords);
+    std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
+                                            const NamePart& namePart);
+    std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header, std::uint32_t sizeInWords);
 
-    ImageReader reader_;
+    ImageSource& image_;
     const std::string& imagePath_;
     SectionHeaderLayout layout_;
     BlockWriter& writer_;
@@ -44,25 +47,25 @@ private:
 };
 
 template <typename NamePart>
-std::optional<ImageDamage> Walk::readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
-                                             const NamePart& namePart) {
-    reader_.seek(offset);
-    std::size_t got = reader_.read(into);
-    if (got == into.size())
-        return std::nullopt;
-    return ImageDamage{namePart(), offset, into.size(), got};
+std::optional<ImageProblem> Walk::readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
+                                              const NamePart& namePart) {
+    const ImageRead got = image_.readAt(offset, into);
+    if (got.error != 0)
+        return ImageProblem{namePart(), ReadFailed{offset, got.error}};
+    if (got.bytes < into.size())
+        return ImageProblem{namePart(), CutShort{offset, into.size(), got.bytes}};
+    return std::nullopt;
 }
 
 WalkResult Walk::run() {
     WalkResult result;
 
     std::array<std::uint8_t, coff_file_header::SIZE> fileHeaderBytes{};
-    if ((result.damage = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
+    if ((result.problem = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
         return result;
     const CoffFileHeader fileHeader = decodeFileHeader(fileHeaderBytes);
 
-    print(listing_, "App File: %s   %s", imagePath_.c_str(),
-          renderTimeStamp(fileHeader.timeStamp).c_str());
+    print(listing_, "App File: %s   %s", imagePath_.c_str(), renderTimeStamp(fileHeader.timeStamp).c_str());
     print(listing_, "Optional header = %u \n", static_cast<unsigned>(fileHeader.optionalHeaderSize));
     if (fileHeader.optionalHeaderSize != 0)
         print(listing_, "COFF (.out) file\n");
@@ -76,11 +79,9 @@ WalkResult Walk::run() {
     const auto headerSpan = std::span(headerBytes).first(layout_.size);
 
     for (int index = 1; index <= fileHeader.sectionCount; ++index) {
-        const std::uint64_t headerOffset =
-            firstHeader + static_cast<std::uint64_t>(index - 1) * layout_.size;
-        if ((result.damage = readExactly(headerSpan, headerOffset, [&] {
-                 return "section header " + std::to_string(index);
-             })))
+        const std::uint64_t headerOffset = firstHeader + static_cast<std::uint64_t>(index - 1) * layout_.size;
+        if ((result.problem =
+                 readExactly(headerSpan, headerOffset, [&] { return "section header " + std::to_string(index); })))
             return result;
         const CoffSectionHeader header = decodeSectionHeader(headerSpan, layout_);
 
@@ -89,13 +90,13 @@ WalkResult Walk::run() {
         if (index == 1 && header.name == CODE_SECTION)
             result.entryAddress = header.physicalAddress;
 
-        print(listing_, "%s\t\t", header.name.c_str());
+        print(listing_, "%s\t\t", shownName(header.name).c_str());
         print(listing_, "%4.4xh\t\t", static_cast<unsigned>(header.physicalAddress));
         print(listing_, "%4.4xh\t", static_cast<unsigned>(sizeInWords));
         print(listing_, header.page == 0 ? "PROG\n" : "DATA\n");
 
         if (static_cast<std::int32_t>(sizeInWords) >= 1 && header.name != CROSS_REFERENCE_SECTION) {
-            if ((result.damage = dumpSection(index, header, sizeInWords)))
+            if ((result.problem = dumpSection(index, header, sizeInWords)))
                 return result;
         }
         listing_.flush();
@@ -105,21 +106,31 @@ WalkResult Walk::run() {
     return result;
 }
 
-std::optional<ImageDamage> Walk::dumpSection(int index, const CoffSectionHeader& header,
-                                             std::uint32_t sizeInWords) {
+std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header, std::uint32_t sizeInWords) {
+    const std::string section = "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
+    // Destinations are 32-bit: a section that runs past the last address
+    // would have its later blocks land at 0 on.
+    if (std::uint64_t{header.physicalAddress} + sizeInWords > std::uint64_t{0xFFFFFFFF} + 1)
+        return ImageProblem{section, PastLastAddress{header.physicalAddress, sizeInWords}};
+    if (writer_.BootTextEnabled()) {
+        const auto unwritable = std::find_if(header.name.begin(), header.name.end(),
+                                             [](char c) { return breaksABootText(static_cast<unsigned char>(c)); });
+        if (unwritable != header.name.end())
+            return ImageProblem{section, UnwritableName{static_cast<unsigned char>(*unwritable)}};
+    }
+
     writer_.writeSectionLine(header.name);
     std::uint32_t wordsDone = 0;
     while (wordsDone < sizeInWords) {
-        const auto count = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(sizeInWords - wordsDone, MAX_BLOCK_WORDS));
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeInWords - wordsDone, MAX_BLOCK_WORDS));
         const auto bytes = std::span(blockBytes_).first(count * 2);
         const std::uint64_t offset = std::uint64_t{header.rawDataPosition} + std::uint64_t{wordsDone} * 2;
         auto namePart = [&] {
-            return "words " + std::to_string(wordsDone) + "-" + std::to_string(wordsDone + count - 1) +
-                   " of section " + std::to_string(index) + " (" + header.name + ")";
+            return "words " + std::to_string(wordsDone) + "-" + std::to_string(wordsDone + count - 1) + " of " + section;
         };
-        if (auto damage = readExactly(bytes, offset, namePart))
-            return damage;
+        if (auto problem = readExactly(bytes, offset, namePart))
+            return problem;
 
         // Word i is bytes 2i and 2i + 1, low byte first, whatever the host's order.
         LittleEndianReader(bytes).u16s(0, std::span(blockWords_).first(count));
@@ -132,9 +143,23 @@ std::optional<ImageDamage> Walk::dumpSection(int index, const CoffSectionHeader&
 
 } // namespace
 
-WalkResult SectionWalk(std::istream& image, const std::string& imagePath, CoffVersion version,
-                       BlockWriter& writer, std::ostream& listing) {
+WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter& writer,
+                       std::ostream& listing) {
     return Walk(image, imagePath, version, writer, listing).run();
+}
+
+std::string shownName(std::string_view name) {
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!drivesATerminal(byte)) {
+            shown += c;
+            continue;
+        }
+        constexpr char DIGITS[] = "0123456789ABCDEF";
+        shown += {'\\', 'x', DIGITS[byte >> 4], DIGITS[byte & 0xF]};
+    }
+    return shown;
 }
 
 } // namespace secdump

@@ -4,10 +4,10 @@
 
 #include "boot_text_writer.h"
 #include "coff_records.h"
-#include "image_damage.h"
+#include "image_problem.h"
+#include "image_source.h"
 
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,13 +16,18 @@ namespace secdump {
 
 struct WalkResult {
     std::uint32_t entryAddress = 0;
-    // Set when a read came up short; the walk stopped there.
-    std::optional<ImageDamage> damage;
+    // Set when the walk stopped short: the image is cut short or cannot be
+    // read, or holds a section that no boot text can carry.
+    std::optional<ImageProblem> problem;
 };
 
 // Lists the image on `listing` and hands each block of each dumped section
 // to `writer`. `imagePath` only names the image in the "App File" line.
-WalkResult SectionWalk(std::istream& image, const std::string& imagePath, CoffVersion version,
+WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version,
                        BlockWriter& writer, std::ostream& listing);
+
+// A section name as the listing shows it: control characters, which could
+// drive the user's terminal, as \xHH.
+std::string shownName(std::string_view name);
 
 } // namespace secdump

@@ -6,16 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (secdump::CoffVersion version : {secdump::CoffVersion::Coff1, secdump::CoffVersion::Coff2}) {
-        std::istringstream image(bytes);
+        secdump::MemoryImage image({data, size});
         DiscardStream listing;
-        DiscardStream bootText;
-        secdump::BlockWriter writer(&bootText);
+        std::string bootText;
+        secdump::StringSink sink(bootText);
+        secdump::BlockWriter writer(&sink);
         secdump::SectionWalk(image, "fuzz.out", version, writer, listing);
     }
     return 0;

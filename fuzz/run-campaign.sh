@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, seeds them from the project's own
-# images and boot texts, and runs each for the given number of seconds.
+# images and boot texts, and runs each for the given number of seconds: the
+# section walk, the boot text load, and the round trip from image to memory.
 # Exits nonzero on the first crash, hang, sanitizer report or memory blow-up;
 # the input that caused it is kept in fuzz/findings/.
 #
@@ -16,7 +17,7 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/walk" "$work/text" fuzz/findings
+mkdir -p "$work/walk" "$work/text" "$work/round-trip" fuzz/findings
 "$build/bin/make_fuzz_seeds" "$work/walk"
 cp examples/demo.out "$work/walk/coff2-demo.out"
 for image in "$work"/walk/*.out; do
@@ -27,6 +28,7 @@ for image in "$work"/walk/*.out; do
   # secdump exits with the entry address; only the boot text matters here.
   (cd "$work" && echo "$answer" | "$OLDPWD/$build/bin/secdump" -out seed.out >/dev/null) || true
   cp "$work/seed.out.c" "$work/text/$name.c"
+  cp "$image" "$work/round-trip/"
 done
 
 run() {
@@ -44,3 +46,4 @@ run() {
 }
 run fuzz_section_walk "$work/walk"
 run fuzz_boot_text_load "$work/text"
+run fuzz_round_trip "$work/round-trip"

@@ -3,11 +3,12 @@
 // them, so that no damaged block ever reaches the board.
 #pragma once
 
+#include "byte_source.h"
+#include "hex_number.h"
 #include "text_scanner.h"
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <span>
 #include <string>
 
@@ -21,9 +22,9 @@ struct LoaderBlock {
     std::uint32_t destination = 0;
 };
 
-// Why a block was refused, and on which line of the boot text.
+// Why the text was refused, and on which line.
 struct BootTextRefusal {
-    int line = 0;
+    std::uint64_t line = 0;
     std::string reason;
 };
 
@@ -31,7 +32,7 @@ class BootTextReader {
 public:
     enum class Next { Block, End, Refused };
 
-    explicit BootTextReader(std::istream& bootText) : scanner_(bootText) {}
+    explicit BootTextReader(ByteSource& bootText) : scanner_(bootText) {}
 
     // A block begins after a token whose first seven characters are
     // "Section" (that line and the next are passed over) or at a src_addr
@@ -47,19 +48,20 @@ public:
 private:
     Next readBlockFromLengthLine();
     bool expect(std::string_view keyword);
-    bool readHexField(const char* field, std::uint64_t& value);
-    bool readWords();
-    std::string wordName(std::int32_t index) const;
-    bool checkChecksum();
-    Next refuse(int line, std::string reason);
-    bool fail(int line, std::string reason); // sets the refusal, returns false
+    bool readHexField(const char* field, HexNumber& number);
+    bool readWords(std::span<std::uint16_t> words, std::uint16_t& checksum, bool& lastWordWhole);
+    bool readChecksumLine(std::size_t wordCount, std::uint16_t& checksum);
+    std::string wordName(std::size_t index, std::size_t count) const;
+    // Both set the refusal; a text that ended early is refused for that,
+    // whatever the reading made of its end.
+    Next refuse(std::uint64_t line, std::string reason);
+    bool fail(std::uint64_t line, std::string reason); // returns false
 
     TextScanner scanner_;
     Token token_;
     LoaderBlock block_;
-    std::int32_t length_ = 0; // of the block being read
     BootTextRefusal refusal_;
-    std::array<std::uint16_t, LOADER_BLOCK_CAPACITY> words_{};
+    std::array<std::uint16_t, LOADER_BLOCK_CAPACITY> words_; // only a block's own words are handed out
 };
 
 } // namespace hostload

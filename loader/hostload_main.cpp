@@ -1,8 +1,12 @@
 // hostload: loads a boot text into the DSP through the HPI and starts it.
+//
+// The one place that turns what the load gives back into output and an
+// exit status.
 #include "boot_loader.h"
+#include "boot_text_file.h"
 #include "linked_driver.h"
 
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string_view>
 
@@ -15,10 +19,7 @@ constexpr int EXIT_FAILED = -1;
 constexpr const char* USAGE = "Correct Syntax: hostload FILENAME\n"
                               "where FILENAME is a parsed COFF file\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::ostream& out = std::cout;
+int run(int argc, char** argv, std::ostream& out) {
     if (argc < 2) {
         out << USAGE;
         return EXIT_USAGE;
@@ -33,18 +34,32 @@ int main(int argc, char** argv) {
         return EXIT_LOADED;
     }
     const std::string path = argv[1];
-    // Read as bytes: the reader takes CR LF and LF line ends alike on every host.
-    std::ifstream bootText(path, std::ios::in | std::ios::binary);
+    const auto bootText = hostload::BootTextFile::open(path);
     if (!bootText) {
         out << "File could not be opened for reading\n";
         return EXIT_FAILED;
     }
 
-    hostload::BootTextReader reader(bootText);
+    hostload::BootTextReader reader(*bootText);
     hostload::BoardSession board(hostload::linkedDriver(), out);
     const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
     if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result))
         out << "!! Error:\n" << path << ", line " << refusal->line << ": " << refusal->reason << "\n";
-    out.flush();
     return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hostload::holdStandardDescriptors();
+    std::ostream& out = std::cout;
+    int status = EXIT_FAILED;
+    try {
+        status = run(argc, argv, out);
+    } catch (const std::exception& failure) {
+        // Only running out of memory gets here; the board stays as it was left.
+        out << "!! Error:\nhostload: " << failure.what() << "\n";
+    }
+    out.flush();
+    return status;
 }

@@ -1,85 +1,99 @@
 #include "text_scanner.h"
 
+#include "boot_text_file.h"
+#include "hex_number.h"
+
+#include <cstring>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hostload {
+namespace {
 
-bool TextScanner::refill() {
-    keepAhead(1);
-    return next_ != end_;
+constexpr unsigned char CTRL_Z = 0x1A;
+
+// A byte that no boot text holds: a control character other than the white
+// space of a text, and DEL.
+constexpr bool isForeign(unsigned char c) { return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F; }
+
+// The position of the first foreign byte of `bytes`, or bytes.size(). Every
+// byte of the text passes through here once, so sixteen at a time where the
+// host can.
+std::size_t findForeignByte(std::string_view bytes) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i firstSpace = _mm_set1_epi8('\t');
+    const __m128i spaces = _mm_set1_epi8('\r' - '\t');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; at + 16 <= bytes.size(); at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        // Unsigned comparisons, made of a minimum and an equality.
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
+        const __m128i fromTab = _mm_sub_epi8(v, firstSpace);
+        const __m128i space = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, spaces), fromTab);
+        const __m128i foreign = _mm_or_si128(_mm_andnot_si128(space, control), _mm_cmpeq_epi8(v, del));
+        if (const int mask = _mm_movemask_epi8(foreign))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; at < bytes.size(); ++at)
+        if (isForeign(static_cast<unsigned char>(bytes[at])))
+            return at;
+    return bytes.size();
 }
 
-void TextScanner::keepAhead(std::size_t bytes) {
-    if (end_ - next_ >= bytes || !in_.good())
-        return;
-    std::char_traits<char>::move(buffer_.data(), buffer_.data() + next_, end_ - next_);
-    end_ -= next_;
-    next_ = 0;
-    while (end_ < buffer_.size() && in_.good()) {
-        const auto got = in_.rdbuf()->sgetn(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
-        if (got <= 0) {
-            in_.setstate(std::ios::eofbit);
+std::string foreignByteReason(unsigned char byte) {
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    return std::string("the byte 0x") + DIGITS[byte >> 4] + DIGITS[byte & 0xF] +
+           " is a control character, which no boot text holds";
+}
+
+} // namespace
+
+bool TextScanner::readMore() {
+    if (sourceEnded_)
+        return false;
+    // Keep what has not been handed out, and read behind it.
+    if (next_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + next_, read_ - next_);
+        end_ -= next_;
+        read_ -= next_;
+        next_ = 0;
+    }
+    if (read_ == buffer_.size())
+        return false;
+    const SourceRead got = source_.read(std::span(buffer_).subspan(read_));
+    if (got.error != 0 || got.bytes == 0) {
+        sourceEnded_ = true;
+        readError_ = got.error;
+        return false;
+    }
+    // Once a foreign byte is found, nothing after it is handed out.
+    if (end_ == read_)
+        end_ = read_ + findForeignByte({buffer_.data() + read_, got.bytes});
+    read_ += got.bytes;
+    return true;
+}
+
+bool TextScanner::fill(std::size_t bytes) {
+    while (end_ - next_ < bytes) {
+        // A Ctrl-Z ends the text only as the file's last byte: read on to see.
+        const bool ctrlZLast = end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z;
+        if ((end_ != read_ && !ctrlZLast) || !readMore())
             break;
-        }
-        end_ += static_cast<std::size_t>(got);
     }
-}
-
-TextScanner::WordRead TextScanner::readHexWord(std::uint16_t& word) {
-    // Most words, with the white space before them, lie wholly in the next
-    // few dozen bytes and are read straight from the buffer; any other word
-    // is read a character at a time.
-    constexpr std::size_t WINDOW = 64;
-    keepAhead(WINDOW);
-    const char* const start = buffer_.data() + next_;
-    const char* const stop = buffer_.data() + end_;
-    const char* at = start;
-    int lines = 0;
-    auto classAt = [](const char* c) { return CHARACTER_CLASSES[static_cast<unsigned char>(*c)]; };
-    for (std::int8_t cls; at < stop && ((cls = classAt(at)) == SPACE_CHARACTER || cls == LINE_END); ++at)
-        lines += cls == LINE_END;
-    const char* digits = at;
-    if (stop - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X'))
-        digits += 2;
-    std::uint16_t value = 0;
-    const char* end = digits;
-    for (std::int8_t digit; end < stop && (digit = classAt(end)) >= 0; ++end)
-        value = static_cast<std::uint16_t>((value << 4) | digit);
-    // A word cut by the end of the buffer, or without digits, takes the slow way.
-    if (end == stop || end == digits)
-        return readHexWordSlowly(word);
-    if (*end == ',')
-        ++end;
-    next_ += static_cast<std::size_t>(end - start);
-    line_ += lines;
-    word = value;
-    return WordRead::Read;
-}
-
-TextScanner::WordRead TextScanner::readHexWordSlowly(std::uint16_t& word) {
-    skipSpace();
-    int c = peek();
-    if (c == END)
-        return WordRead::End;
-    bool anyDigit = false;
-    if (c == '0') {
-        get();
-        anyDigit = true;
-        if (peek() == 'x' || peek() == 'X') {
-            get();
-            anyDigit = false;
-        }
-    }
-    std::uint16_t value = 0;
-    for (c = peek(); c != END && hexDigitValue(c) >= 0; c = peek()) {
-        value = static_cast<std::uint16_t>((value << 4) | hexDigitValue(c));
-        anyDigit = true;
-        get();
-    }
-    if (!anyDigit)
-        return WordRead::NotHex;
-    if (peek() == ',')
-        get();
-    word = value;
-    return WordRead::Read;
+    if (next_ < end_)
+        return true;
+    // Nothing more to hand out: say why, unless the file simply ended.
+    if (readError_ != 0 && !problem_)
+        problem_ = TextProblem{line_, "reading the text failed: " + errorText(readError_)};
+    else if (end_ != read_ && !problem_ &&
+             !(end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z && sourceEnded_))
+        problem_ = TextProblem{line_, foreignByteReason(static_cast<unsigned char>(buffer_[end_]))};
+    return false;
 }
 
 bool TextScanner::readToken(Token& token) {
@@ -94,26 +108,82 @@ bool TextScanner::readToken(Token& token) {
             token.text[token.length++] = static_cast<char>(c);
         else
             token.truncated = true;
-        get();
+        ++next_;
     }
     token.text[token.length] = '\0';
     return true;
 }
 
 bool TextScanner::dropRestOfLine() {
-    for (;;) {
-        // Most of a line is passed over a buffer at a time.
-        if (next_ == end_ && !refill())
-            return false;
+    // Most of a line is passed over a buffer at a time.
+    while (next_ < end_ || fill(1)) {
         const char* begin = buffer_.data() + next_;
-        const char* stop = static_cast<const char*>(std::char_traits<char>::find(begin, end_ - next_, '\n'));
-        if (stop) {
-            next_ += static_cast<std::size_t>(stop - begin) + 1;
+        if (const void* lineEnd = std::memchr(begin, '\n', end_ - next_)) {
+            next_ += static_cast<std::size_t>(static_cast<const char*>(lineEnd) - begin) + 1;
             ++line_;
             return true;
         }
         next_ = end_;
     }
+    return false;
+}
+
+std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum) {
+    // The longest step: two spaces, CR LF, four spaces, and "0xHHHH,".
+    constexpr std::size_t LONGEST_STEP = 15;
+    std::size_t count = 0;
+    while (count < into.size() && (end_ - next_ >= LONGEST_STEP || (fill(LONGEST_STEP) && end_ - next_ >= LONGEST_STEP))) {
+        const char* at = buffer_.data() + next_;
+        // What stands before the word: nothing (a block's first word), two
+        // spaces, or two spaces that end the line and the next line's four.
+        std::size_t before = 0;
+        if (at[0] == ' ' && at[1] == ' ') {
+            if (at[2] == '0')
+                before = 2;
+            else if (at[2] == '\n' && std::memcmp(at + 3, "    ", 4) == 0)
+                before = 7;
+            else if (at[2] == '\r' && at[3] == '\n' && std::memcmp(at + 4, "    ", 4) == 0)
+                before = 8;
+            else
+                break;
+        }
+        const char* word = at + before;
+        if (word[0] != '0' || word[1] != 'x' || word[6] != ',')
+            break;
+        const int high = hexDigitValue(static_cast<unsigned char>(word[2]));
+        const int upper = hexDigitValue(static_cast<unsigned char>(word[3]));
+        const int lower = hexDigitValue(static_cast<unsigned char>(word[4]));
+        const int low = hexDigitValue(static_cast<unsigned char>(word[5]));
+        if ((high | upper | lower | low) < 0)
+            break;
+        const auto value = static_cast<std::uint16_t>(high << 12 | upper << 8 | lower << 4 | low);
+        into[count++] = value;
+        checksum = static_cast<std::uint16_t>(checksum ^ value);
+        line_ += before > 2;
+        next_ += before + 7;
+    }
+    return count;
+}
+
+HexWord TextScanner::readHexWord() {
+    skipSpace();
+    if (peek() == END)
+        return {};
+    HexNumber number;
+    for (;;) {
+        const std::string_view ahead(buffer_.data() + next_, end_ - next_);
+        const std::size_t taken = number.feed(ahead);
+        next_ += taken;
+        if (taken < ahead.size() || !fill(1))
+            break;
+    }
+    if (!number.isNumber())
+        return {HexWord::Read::NotHex};
+    const bool comma = peek() == ',';
+    if (comma)
+        ++next_;
+    return {HexWord::Read::Word, static_cast<std::uint16_t>(number.value()),
+            number.hasPrefix() && number.digits() == 4 && comma};
 }
 
 } // namespace hostload

@@ -1,51 +1,28 @@
 // A buffered reader of the boot text that knows which line it is on. It
-// reads the stream in fixed pieces, never a whole file, and keeps tokens in
+// reads its source in fixed pieces, never a whole file, and keeps tokens in
 // a fixed buffer: nothing it reads can overrun anything.
+//
+// A boot text is plain text. The scanner never hands out a byte that no
+// boot text holds (a NUL or another control character besides tab, line
+// feed, vertical tab, form feed and carriage return), nor anything after
+// one: the text ends there, and problem() says so. A Ctrl-Z (0x1A) that is
+// the file's last byte, as some Windows editors write, is just the end. A
+// read that fails ends the text the same way, with its error.
 #pragma once
+
+#include "byte_source.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace hostload {
 
 inline constexpr std::size_t LOADER_TOKEN_SIZE = 20; // a token of 19 characters and its end
-
-// What each byte of the text is: the value of a hexadecimal digit (0 to
-// 15), or one of the classes below. A table, because a boot text holds
-// millions of these characters.
-inline constexpr std::int8_t OTHER_CHARACTER = -1;
-inline constexpr std::int8_t SPACE_CHARACTER = -2;
-inline constexpr std::int8_t LINE_END = -3;
-inline constexpr auto CHARACTER_CLASSES = [] {
-    std::array<std::int8_t, 256> classes{};
-    for (auto& c : classes)
-        c = OTHER_CHARACTER;
-    for (int c = 0; c < 10; ++c)
-        classes['0' + c] = static_cast<std::int8_t>(c);
-    for (int c = 0; c < 6; ++c) {
-        classes['a' + c] = static_cast<std::int8_t>(10 + c);
-        classes['A' + c] = static_cast<std::int8_t>(10 + c);
-    }
-    // Space, tab, CR, LF, VT and FF all separate tokens, so CR LF line ends
-    // read as LF ones do.
-    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'})
-        classes[c] = SPACE_CHARACTER;
-    classes['\n'] = LINE_END;
-    return classes;
-}();
-
-constexpr std::int8_t classOf(int c) {
-    return c < 0 || c > 255 ? OTHER_CHARACTER : CHARACTER_CLASSES[static_cast<std::size_t>(c)];
-}
-
-// The value of a hexadecimal digit, or -1 for any other character.
-constexpr int hexDigitValue(int c) {
-    const std::int8_t value = classOf(c);
-    return value >= 0 ? value : -1;
-}
 
 // A whitespace-delimited token. A longer token is read whole but only its
 // first 19 characters are kept; `truncated` says so.
@@ -53,18 +30,37 @@ struct Token {
     std::array<char, LOADER_TOKEN_SIZE> text{};
     std::size_t length = 0; // characters kept
     bool truncated = false;
-    int line = 0;
+    std::uint64_t line = 0;
     std::string_view view() const { return {text.data(), length}; }
+};
+
+// Why the text ended before its file did, and on which line.
+struct TextProblem {
+    std::uint64_t line = 0;
+    std::string reason;
+};
+
+// A data word as the general reader found it.
+struct HexWord {
+    enum class Read { Word, End, NotHex };
+    Read read = Read::End;
+    std::uint16_t value = 0; // the low 16 bits of the number
+    // "0x", four digits and the comma, as the boot text's writer writes a
+    // word: only such a last word may end a file that a cut could have shortened.
+    bool whole = false;
 };
 
 class TextScanner {
 public:
     static constexpr int END = -1;
+    static constexpr std::size_t BUFFER_SIZE = 131072; // bytes read from the source at a time
 
-    explicit TextScanner(std::istream& in) : in_(in) {}
+    explicit TextScanner(ByteSource& source) : source_(source) {}
+    TextScanner(const TextScanner&) = delete;
+    TextScanner& operator=(const TextScanner&) = delete;
 
     int peek() {
-        if (next_ == end_ && !refill())
+        if (next_ == end_ && !fill(1))
             return END;
         return static_cast<unsigned char>(buffer_[next_]);
     }
@@ -72,21 +68,20 @@ public:
         const int c = peek();
         if (c != END) {
             ++next_;
-            if (c == '\n')
-                ++line_;
+            line_ += c == '\n';
         }
         return c;
     }
-    int line() const { return line_; }
+    std::uint64_t line() const { return line_; }
+    // Set once the text has ended early: a byte no boot text holds, or a read error.
+    const std::optional<TextProblem>& problem() const { return problem_; }
 
-    static bool isSpace(int c) {
-        const std::int8_t cls = classOf(c);
-        return cls == SPACE_CHARACTER || cls == LINE_END;
-    }
-
+    static bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     void skipSpace() {
-        while (isSpace(peek()))
-            get();
+        do {
+            for (; next_ < end_ && isSpace(static_cast<unsigned char>(buffer_[next_])); ++next_)
+                line_ += buffer_[next_] == '\n';
+        } while (next_ == end_ && fill(1));
     }
     // Skips blanks but stays on the line.
     void skipBlanks() {
@@ -95,27 +90,35 @@ public:
     }
     // false at the end of the text.
     bool readToken(Token& token);
-
-    enum class WordRead { Read, End, NotHex };
-    // A data word: white space, an optional 0x, hexadecimal digits of which
-    // the low 16 bits are kept, and an optional comma right behind them.
-    WordRead readHexWord(std::uint16_t& word);
     // Passes over the rest of the line and its line end; false when the
     // text ends first.
     bool dropRestOfLine();
 
-private:
-    bool refill();
-    // Moves what is left to the front and reads more behind it, so that at
-    // least `bytes` lie ahead unless the text ends first.
-    void keepAhead(std::size_t bytes);
-    WordRead readHexWordSlowly(std::uint16_t& word);
+    // The fast case of the data words: as many as stand in the buffer in
+    // exactly the shape the writer gives them ("0xHHHH," each, then two
+    // spaces, and a line end and four spaces after every fourth), up to
+    // into.size(). Each is folded into `checksum`. Returns how many it read;
+    // it stops before anything else, for readHexWord to read.
+    std::size_t readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum);
+    // A data word, read by the one rule for numbers: white space, then a
+    // hexadecimal number, then an optional comma right behind it.
+    HexWord readHexWord();
 
-    std::istream& in_;
-    std::array<char, 65536> buffer_{};
-    std::size_t next_ = 0;
-    std::size_t end_ = 0;
-    int line_ = 1;
+private:
+    // Makes `bytes` bytes lie ahead, or as many as the text still has;
+    // false when none does. Only a byte the text cannot give sets problem_.
+    bool fill(std::size_t bytes);
+    bool readMore(); // false when the source has nothing more to give
+
+    ByteSource& source_;
+    std::array<char, BUFFER_SIZE> buffer_; // only what was read is ever looked at
+    std::size_t next_ = 0; // the next byte handed out
+    std::size_t end_ = 0;  // the end of what may be handed out
+    std::size_t read_ = 0; // the end of what was read; a foreign byte stands at end_ when they differ
+    bool sourceEnded_ = false;
+    int readError_ = 0; // of the read that ended the source, if one failed
+    std::uint64_t line_ = 1;
+    std::optional<TextProblem> problem_;
 };
 
 } // namespace hostload

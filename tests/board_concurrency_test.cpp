@@ -33,8 +33,9 @@ struct BigText {
 BigText bigText(std::size_t blocks, std::uint16_t seed) {
     BigText result;
     result.cleanMemory.assign(MEMORY_WORDS, 0);
-    std::ostringstream text;
-    secdump::BlockWriter writer(&text);
+    std::string text;
+    secdump::StringSink sink(text);
+    secdump::BlockWriter writer(&sink);
     std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
     writer.writeSectionLine("big");
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -44,12 +45,12 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
             result.cleanMemory[dest + i] = words[i];
         }
         writer.flush();
-        result.blockStarts.push_back(b == 0 ? 0 : static_cast<std::size_t>(text.tellp()));
+        result.blockStarts.push_back(b == 0 ? 0 : text.size());
         writer.write({0, secdump::MAX_BLOCK_WORDS, dest, 0, words});
     }
     writer.flush();
     result.cleanMemory[0x7F] = 0x0500;
-    result.text = text.str();
+    result.text = text;
     return result;
 }
 

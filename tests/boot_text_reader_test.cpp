@@ -4,27 +4,38 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
 
 using namespace hostload;
 
 namespace {
 
 struct ReadBlock {
-    std::int32_t length;
     std::uint32_t destination;
     std::vector<std::uint16_t> words;
+    bool operator==(const ReadBlock&) const = default;
 };
 
-// Every block of the text, or the refusal that ended it.
+// So that a failure shows the blocks, not their bytes.
+std::ostream& operator<<(std::ostream& out, const ReadBlock& block) {
+    out << "{dest 0x" << std::hex << block.destination << ":";
+    for (std::uint16_t word : block.words)
+        out << " " << word;
+    return out << std::dec << "}";
+}
+
+// Every block of the text, and the refusal that ended it, if one did.
 struct ReadAll {
     std::vector<ReadBlock> blocks;
     std::optional<BootTextRefusal> refusal;
 };
 
-ReadAll readAll(const std::string& text) {
-    std::istringstream in(text);
-    auto reader = std::make_unique<BootTextReader>(in);
+ReadAll readAll(ByteSource& source) {
+    auto reader = std::make_unique<BootTextReader>(source); // its buffers are large
     ReadAll result;
     for (;;) {
         const auto next = reader->next();
@@ -35,15 +46,81 @@ ReadAll readAll(const std::string& text) {
             return result;
         }
         const auto& block = reader->block();
-        result.blocks.push_back({static_cast<std::int32_t>(block.words.size()), block.destination,
-                                 {block.words.begin(), block.words.end()}});
+        result.blocks.push_back({block.destination, {block.words.begin(), block.words.end()}});
     }
 }
+
+ReadAll readAll(const std::string& text) {
+    MemorySource source(text);
+    return readAll(source);
+}
+
+// Gives the text a few bytes at a time, then, if asked, fails.
+class TrickleSource final : public ByteSource {
+public:
+    TrickleSource(std::string text, std::size_t piece, int errorAtEnd = 0)
+        : text_(std::move(text)), piece_(piece), errorAtEnd_(errorAtEnd) {}
+    SourceRead read(std::span<char> into) override {
+        const std::size_t bytes = std::min({into.size(), piece_, text_.size() - at_});
+        if (bytes == 0)
+            return {0, errorAtEnd_};
+        std::memcpy(into.data(), text_.data() + at_, bytes);
+        at_ += bytes;
+        return {bytes, 0};
+    }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    int errorAtEnd_;
+    std::size_t at_ = 0;
+};
 
 std::string block(const std::string& opener, const std::string& dest, const std::string& words,
                   const std::string& length, const std::string& checksum) {
     return opener + "length = " + length + " \ndest_addr = " + dest + "\nspace = 0\n    \n" + words +
            "\n\nchecksum = " + checksum + "\n\n";
+}
+
+// Two blocks as the writer writes them: the first of six words after a
+// section line, then a further one of five that begins with its src_addr line.
+const std::string TWO_BLOCKS = "Section = .text\n"                     // 1
+                               "src_addr = 0x0 \n"                     // 2
+                               "length = 0x6 (6) \n"                   // 3
+                               "dest_addr = 0x80\n"                    // 4
+                               "space = 0\n"                           // 5
+                               "    \n"                                // 6
+                               "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
+                               "    0x0080,  0x0043,  \n"               // 8
+                               "\n"                                    // 9
+                               "checksum = 0x  C3\n"                   // 10
+                               "\n"                                    // 11
+                               "src_addr = 0x0 \n"                     // 12
+                               "length = 0x5 (5) \n"                   // 13
+                               "dest_addr = 0x86\n"                    // 14
+                               "space = 0\n"                           // 15
+                               "    \n"                                // 16
+                               "0x1234,  0xABCD,  0x0000,  0xFFFF,  \n" // 17
+                               "    0xD013,  \n"                        // 18
+                               "\n"                                    // 19
+                               "checksum = 0x9615\n"                   // 20
+                               "\n";
+const ReadBlock FIRST{0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}};
+const ReadBlock SECOND{0x86, {0x1234, 0xABCD, 0x0000, 0xFFFF, 0xD013}};
+
+std::string withCrLf(const std::string& text) {
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+TEST(BootTextReader, ReadsTheBlocksAsWrittenWithLfOrCrLf) {
+    for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
+        const ReadAll all = readAll(text);
+        EXPECT_FALSE(all.refusal) << all.refusal->reason;
+        EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+    }
 }
 
 TEST(BootTextReader, ASectionTokenIsMatchedOnItsFirstSevenCharacters) {
@@ -60,8 +137,7 @@ TEST(BootTextReader, LongTokensAndLinesAreReadWithoutHarm) {
     // Between blocks, and in the rest of a section line that is passed over.
     const ReadAll a = readAll(longToken + "\n" + body);
     ASSERT_EQ(a.blocks.size(), 1u);
-    const ReadAll b = readAll("Section = " + longToken + "\nsrc_addr = 0x0\n" +
-                              body.substr(body.find("length")));
+    const ReadAll b = readAll("Section = " + longToken + "\nsrc_addr = 0x0\n" + body.substr(body.find("length")));
     ASSERT_EQ(b.blocks.size(), 1u);
     EXPECT_EQ(b.blocks[0].words, std::vector<std::uint16_t>{1});
     // A word of many digits keeps its low 16 bits.
@@ -70,21 +146,46 @@ TEST(BootTextReader, LongTokensAndLinesAreReadWithoutHarm) {
     EXPECT_EQ(c.blocks[0].words, std::vector<std::uint16_t>{0xBEEF});
 }
 
-TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
-    // Filler puts the block's words across the reader's 64 KiB pieces.
-    for (std::size_t filler : {65520u, 65530u, 65535u, 65536u}) {
-        std::string words;
-        std::uint16_t checksum = 0;
-        for (std::uint16_t i = 0; i < 400; ++i) {
-            char word[16];
-            std::snprintf(word, sizeof word, "0x%04X,  ", 0x1111u * (i % 15));
-            words += word;
-            checksum ^= static_cast<std::uint16_t>(0x1111u * (i % 15));
+TEST(BootTextReader, AnyPieceSizeReadsAlike) {
+    // Every byte a piece of its own puts a read boundary everywhere, also
+    // inside each word, prefix, line end and checksum.
+    std::string lowerCase = TWO_BLOCKS;
+    lowerCase.replace(lowerCase.find("0xABCD"), 6, "0Xabcd");
+    const std::string damaged = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013") + 4);
+    for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS), lowerCase, damaged}) {
+        const ReadAll whole = readAll(text);
+        for (std::size_t piece : {1u, 2u, 7u, 16u}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece));
+            TrickleSource source(text, piece);
+            const ReadAll trickled = readAll(source);
+            EXPECT_EQ(trickled.blocks, whole.blocks);
+            ASSERT_EQ(trickled.refusal.has_value(), whole.refusal.has_value());
+            if (whole.refusal) {
+                EXPECT_EQ(trickled.refusal->line, whole.refusal->line);
+                EXPECT_EQ(trickled.refusal->reason, whole.refusal->reason);
+            }
         }
-        char check[16];
-        std::snprintf(check, sizeof check, "0x%4X", checksum);
-        const std::string text = std::string(filler - 40, ' ') +
-                                 block("src_addr = 0x0 \n", "0x10", words, "0x190 (400)", check);
+    }
+}
+
+TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
+    // Filler puts the buffer's end at every offset within several words.
+    std::string words;
+    std::uint16_t checksum = 0;
+    for (std::uint16_t i = 0; i < 400; ++i) {
+        char word[16];
+        const auto value = static_cast<std::uint16_t>(0x1111u * (i % 15));
+        std::snprintf(word, sizeof word, i % 4 == 0 && i ? "\n    0x%04X,  " : "0x%04X,  ", value);
+        words += word;
+        checksum ^= value;
+    }
+    char check[16];
+    std::snprintf(check, sizeof check, "0x%4X", checksum);
+    const std::string body = block("src_addr = 0x0 \n", "0x10", words, "0x190 (400)", check);
+    const std::size_t firstWord = body.find("0x0000");
+    for (std::size_t shift = 0; shift < 100; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string text = std::string(TextScanner::BUFFER_SIZE - firstWord - shift, ' ') + body;
         const ReadAll all = readAll(text);
         ASSERT_EQ(all.blocks.size(), 1u) << (all.refusal ? all.refusal->reason : "");
         EXPECT_EQ(all.blocks[0].words[399], 0x1111u * (399 % 15));
@@ -93,15 +194,141 @@ TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
 
 TEST(BootTextReader, RefusalsNameTheSameLineWithCrLf) {
     const std::string text = "\n\n" + block("src_addr = 0x0 \n", "0x10", "0x0001,", "0x1 (1)", "0x   2");
-    std::string crlf;
-    for (char c : text)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const ReadAll lf = readAll(text);
-    const ReadAll withCr = readAll(crlf);
+    const ReadAll withCr = readAll(withCrLf(text));
     ASSERT_TRUE(lf.refusal && withCr.refusal);
-    EXPECT_EQ(lf.refusal->line, 10);
-    EXPECT_EQ(withCr.refusal->line, 10);
+    EXPECT_EQ(lf.refusal->line, 10u);
+    EXPECT_EQ(withCr.refusal->line, 10u);
     EXPECT_EQ(lf.refusal->reason, withCr.refusal->reason);
+}
+
+// A file cut short inside the last word of its last block, where no
+// checksum line can show it.
+TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
+    const std::string head = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013"));
+    const std::string refused =
+        "the text ends in word 5 of 5, which is not written whole as \"0xHHHH,\", as in a text cut short";
+    struct Case {
+        std::string end;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"0", false},       {"0x", false},         {"0xD", false},        {"0xD0", false},
+        {"0xD01", false},   {"0xD013", false},     {"0xD013,", true},     {"0xD013,  ", true},
+        {"0xD013,\n", true}, {"0xD013,  \n\n", true}, {"0xD0130,", false}, {"D013,", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const ReadAll all = readAll(head + c.end);
+        if (c.loads) {
+            EXPECT_FALSE(all.refusal);
+            EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+        } else {
+            ASSERT_TRUE(all.refusal);
+            EXPECT_EQ(all.refusal->line, 18u);
+            // Words that are not hexadecimal at all are refused as such.
+            if (c.end != "0x") {
+                EXPECT_EQ(all.refusal->reason, refused);
+            }
+            EXPECT_EQ(all.blocks, std::vector<ReadBlock>{FIRST});
+        }
+    }
+}
+
+// Bytes that no boot text holds end the text wherever they stand: nothing
+// after them, and not the block they stand in, is loaded.
+TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
+    struct Case {
+        std::string where; // replaced by the control character
+        char byte;
+        std::uint64_t line;
+        std::size_t blocksBefore;
+    };
+    const std::vector<Case> cases = {
+        {"Section = .text", '\0', 1, 0},       // a NUL, as a binary file starts
+        {".text", '\x1B', 1, 0},               // in a section name that is passed over
+        {"0x8000", '\x01', 7, 0},              // in a word
+        {"checksum = 0x  C3", '\x7F', 10, 0},  // DEL, in the first block's checksum line
+        {"\n\nsrc_addr", '\x1A', 12, 1},       // a Ctrl-Z with text after it
+        {"0xD013", '\x08', 18, 1},             // a backspace in the second block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::string text = TWO_BLOCKS;
+        const auto at = text.find(c.where);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + c.where.size() / 2, 1, c.byte);
+        const ReadAll all = readAll(text);
+        ASSERT_TRUE(all.refusal);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c.byte));
+        EXPECT_EQ(all.refusal->reason, std::string("the byte ") + hex + " is a control character, which no boot text holds");
+        EXPECT_EQ(all.refusal->line, c.line);
+        EXPECT_EQ(all.blocks.size(), c.blocksBefore);
+    }
+}
+
+TEST(BootTextReader, TheWhiteSpaceOfTextAndAFinalCtrlZAreText) {
+    std::string spaced = TWO_BLOCKS;
+    spaced.replace(spaced.find("length = 0x6"), 8, "length\t=\v");
+    spaced.replace(spaced.find("\nsrc_addr = 0x0 \nlength = 0x5"), 1, "\f\n");
+    for (const std::string& text : {spaced, TWO_BLOCKS + "\x1A", withCrLf(TWO_BLOCKS) + "\x1A"}) {
+        const ReadAll all = readAll(text);
+        EXPECT_FALSE(all.refusal) << all.refusal->reason;
+        EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+    }
+    // A Ctrl-Z that ends the file stops a word as the end of the file would.
+    const ReadAll cut = readAll(TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013") + 4) + "\x1A");
+    ASSERT_TRUE(cut.refusal);
+    EXPECT_NE(cut.refusal->reason.find("not written whole"), std::string::npos);
+}
+
+TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
+    // The error comes where the text would otherwise end: between the
+    // blocks, and inside the second block's words.
+    struct Case {
+        std::size_t cut;
+        std::size_t blocksBefore;
+    };
+    for (const Case c : {Case{TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x5"), 1},
+                         Case{TWO_BLOCKS.find("0xD013"), 1}, Case{TWO_BLOCKS.size(), 2}}) {
+        SCOPED_TRACE(c.cut);
+        TrickleSource source(TWO_BLOCKS.substr(0, c.cut), 4096, EIO);
+        const ReadAll all = readAll(source);
+        ASSERT_TRUE(all.refusal);
+        EXPECT_EQ(all.refusal->reason, std::string("reading the text failed: ") + std::strerror(EIO));
+        EXPECT_EQ(all.blocks.size(), c.blocksBefore);
+    }
+}
+
+// Gives this many line feeds, then a keyword that stands outside any block.
+class ManyLines final : public ByteSource {
+public:
+    explicit ManyLines(std::uint64_t lines) : left_(lines) {}
+    SourceRead read(std::span<char> into) override {
+        if (left_ == 0) {
+            const std::string_view tail = done_ ? "" : "length";
+            done_ = true;
+            std::memcpy(into.data(), tail.data(), tail.size());
+            return {tail.size(), 0};
+        }
+        const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left_, into.size()));
+        std::memset(into.data(), '\n', bytes);
+        left_ -= bytes;
+        return {bytes, 0};
+    }
+
+private:
+    std::uint64_t left_;
+    bool done_ = false;
+};
+
+TEST(BootTextReader, LineNumbersPassTwoToTheThirtyFirst) {
+    constexpr std::uint64_t LINES = (std::uint64_t{1} << 31) + 5;
+    ManyLines source(LINES);
+    const ReadAll all = readAll(source);
+    ASSERT_TRUE(all.refusal);
+    EXPECT_EQ(all.refusal->line, LINES + 1);
 }
 
 } // namespace

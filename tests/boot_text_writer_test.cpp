@@ -15,11 +15,12 @@ std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t de
     std::copy(words.begin(), words.end(), buffer.begin());
     if (words.size() < MAX_BLOCK_WORDS)
         buffer[words.size()] = 0xDEAD; // past the block: must not show
-    std::ostringstream text;
-    BlockWriter writer(&text);
+    std::string text;
+    StringSink sink(text);
+    BlockWriter writer(&sink);
     writer.write(BootBlock{0, static_cast<std::uint32_t>(words.size()), dest, space, buffer});
     writer.flush();
-    return text.str();
+    return text;
 }
 
 const std::string HEAD_OF_80 = "src_addr = 0x0 \n"

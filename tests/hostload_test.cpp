@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace test_support;
@@ -186,6 +188,11 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
          "expected \"space\" but found \"spaCe\""},
         {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8, "word 6 of 6 is missing: the text ends first"},
         {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
+        // A file cut short inside its last word, where no checksum line shows it.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
+         "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
+        {replaced(TWO_BLOCKS, "0x0080", std::string("0x00\0""80", 7)), false, 8,
+         "the byte 0x00 is a control character, which no boot text holds"},
         {"Section = .text\n", false, 2, "the block header ends early"},
         // The further block of a section whose src_addr line is damaged is
         // not passed over.
@@ -209,6 +216,47 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
         EXPECT_EQ(board.memory()[0x7F], 0);
     }
 }
+
+TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
+    BoardDir board;
+    std::filesystem::create_directory(board.dir().path() / "directory.c");
+    const LoadRun directory = board.run({"directory.c"});
+    EXPECT_EQ(directory.output, "File could not be opened for reading\n");
+    EXPECT_EQ(directory.status, hostExitStatus(-1));
+    EXPECT_TRUE(directory.journal.empty()); // the board was never opened
+
+    // The COFF image named by mistake: its first byte is 0x02.
+    const LoadRun image = board.load(readFile(DEMO_IMAGE));
+    EXPECT_EQ(image.output, BOARD_UP + "!! Error:\nboot.c, line 1: the byte 0x02 is a control character, "
+                                       "which no boot text holds\n");
+    EXPECT_EQ(image.status, hostExitStatus(-1));
+    EXPECT_EQ(image.journal, BOARD_UP_CALLS);
+    EXPECT_EQ(board.memory()[0x7F], 0);
+#ifdef __linux__
+    // A file that opens but cannot be read: its first page is never mapped.
+    const LoadRun unreadable = board.run({"/proc/self/mem"});
+    EXPECT_EQ(unreadable.output, BOARD_UP + "!! Error:\n/proc/self/mem, line 1: reading the text failed: " +
+                                     std::strerror(EIO) + "\n");
+    EXPECT_EQ(unreadable.status, hostExitStatus(-1));
+    EXPECT_EQ(unreadable.journal, BOARD_UP_CALLS);
+#endif
+}
+
+#ifndef _WIN32
+TEST(Hostload, ClosedStandardDescriptorsCannotTakeInTheBoardsMemory) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    ProcessOptions options = board.options();
+    options.closedDescriptors = {0, 1};
+    const LoadRun run = board.run({"boot.c"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
+    const auto memory = board.memory();
+    ASSERT_EQ(memory.size(), 65536u); // not written over with the progress lines
+    EXPECT_EQ(memory[0x80], 0xFF00);
+    EXPECT_EQ(memory[0x7F], 0x0500);
+}
+#endif
 
 TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
     const std::string opening = "\n**   Initializing DSK communication channel";

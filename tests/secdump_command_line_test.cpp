@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using coff_image::Image;
 using coff_image::Layout;
@@ -86,6 +89,34 @@ TEST(SecdumpCommandLine, AnImageThatCannotBeOpenedLeavesAnEmptyBootText) {
     EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot open missing.out file\n");
     EXPECT_EQ(run.status, hostExitStatus(-1));
     EXPECT_EQ(readFile(dir.path() / "missing.out.c"), "");
+}
+
+TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
+    struct Case {
+        std::string kind;
+        std::string message;
+    };
+    std::vector<Case> cases = {{"directory", "Cannot open prog.out file\n"}};
+#ifndef _WIN32
+    cases.push_back({"fifo", "Cannot read prog.out: it is a pipe or another stream that cannot be read at "
+                             "offsets; give the image as a file\n"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const auto image = dir.path() / "prog.out";
+        if (c.kind == "directory")
+            std::filesystem::create_directory(image);
+#ifndef _WIN32
+        else
+            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+#endif
+        writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
+        const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, SECDUMP_PROMPT + c.message);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+    }
 }
 
 TEST(SecdumpCommandLine, ABootTextThatCannotBeCreatedEndsTheRunAtOnce) {

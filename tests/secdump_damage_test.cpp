@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 using coff_image::Image;
@@ -96,6 +97,80 @@ TEST(SecdumpDamage, WithoutOutTheSameMessageAndNoFile) {
                               "4172: only 100 of 4000 bytes present\n");
     EXPECT_EQ(run.status, hostExitStatus(-1));
     EXPECT_FALSE(run.bootText);
+}
+
+TEST(SecdumpDamage, SectionsRunningPastTheLastAddressAreRefused) {
+    struct Case {
+        std::uint32_t address;
+        std::size_t words;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {0xFFFFFFF0u, 16, false}, {0xFFFFFFFFu, 1, false}, {0xFFFFFFF0u, 17, true},
+        {0xFFFFFFFFu, 2, true},   {0xFFFFF000u, 4097, true}, // a third block would start at 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.address) + " " + std::to_string(c.words));
+        Image image;
+        image.sections = {loaded("far", c.address, std::vector<std::uint16_t>(c.words, 0x1234))};
+        for (bool withBootText : {true, false}) {
+            TempDir dir;
+            writeFile(dir.path() / "prog.out.c", toHostText("an older boot text\n"));
+            const DumpRun run = dumpImage(dir, coff_image::build(image), "2\n", withBootText);
+            char listed[64];
+            std::snprintf(listed, sizeof listed, "far\t\t%4.4xh\t\t%4.4zxh\tPROG\n", c.address, c.words);
+            if (!c.refused) {
+                EXPECT_EQ(run.status, 0);
+                continue;
+            }
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "Cannot dump prog.out: section 1 (far) runs past the last DSP address 0xFFFFFFFF: "
+                          "its %zu words begin at 0x%X\n",
+                          c.words, c.address);
+            EXPECT_EQ(run.output, SECDUMP_PROMPT + HEAD + listed + message);
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_EQ(*run.bootText, withBootText ? "" : "an older boot text\n");
+        }
+    }
+}
+
+TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
+    struct Case {
+        std::string name;
+        std::string shown;        // in the listing, with or without -out
+        const char* refusedFor;   // with -out: the character named, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"a\nb", "a\\x0Ab", "0x0A"},
+        {"\x1B[2J", "\\x1B[2J", "0x1B"},
+        {"t\tb", "t\\x09b", "0x09"},
+        {"del\x7F", "del\\x7F", "0x7F"},
+        // A C1 control may drive a terminal, but a boot text carries it.
+        {"c1\x9B" "1m", "c1\\x9B1m", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Image image;
+        image.sections = {withoutRawData(c.name, 0x40, 0x10), loaded(c.name, 0x80, {1, 2, 3})};
+        const std::string listed = c.shown + "\t\t0040h\t\t0000h\tPROG\n" + c.shown + "\t\t0080h\t\t0003h\tPROG\n";
+
+        const DumpRun plain = dumpImage(image, "2\n", false);
+        EXPECT_EQ(plain.output, SECDUMP_PROMPT + HEAD + listed + "\nEntry Point is: 0000\n\n");
+        EXPECT_EQ(plain.status, 0);
+
+        const DumpRun withOut = dumpImage(image);
+        if (c.refusedFor) {
+            EXPECT_EQ(withOut.output, SECDUMP_PROMPT + HEAD + listed + "Cannot dump prog.out: the name of section 2 (" +
+                                          c.shown + ") holds the control character " + c.refusedFor +
+                                          ", which a boot text cannot carry\n");
+            EXPECT_EQ(withOut.status, hostExitStatus(-1));
+            EXPECT_EQ(*withOut.bootText, "");
+        } else {
+            EXPECT_EQ(withOut.status, 0);
+            EXPECT_EQ(withOut.bootText->find("Section = " + c.name + "\n"), 0u);
+        }
+    }
 }
 
 #ifndef _WIN32

@@ -5,13 +5,11 @@
 
 namespace test_support {
 
-namespace {
-
-ProcessOptions boardOptions(const BoardDir& board, const std::map<std::string, std::string>& settings) {
+ProcessOptions BoardDir::options(const std::map<std::string, std::string>& settings) const {
     ProcessOptions options;
-    options.workingDirectory = board.dir().path().string();
-    options.environment = {{"EVMDSK54X_MEMORY", board.memoryPath()},
-                           {"EVMDSK54X_TRACE", board.journalPath()},
+    options.workingDirectory = dir_.path().string();
+    options.environment = {{"EVMDSK54X_MEMORY", memoryPath()},
+                           {"EVMDSK54X_TRACE", journalPath()},
                            {"EVMDSK54X_MEMORY_WORDS", ""},
                            {"EVMDSK54X_FAIL", ""},
                            {"EVMDSK54X_OPEN_HANDLE", ""}};
@@ -20,8 +18,6 @@ ProcessOptions boardOptions(const BoardDir& board, const std::map<std::string, s
     return options;
 }
 
-} // namespace
-
 LoadRun loadRunOf(const ProcessResult& process, const std::string& journalPath) {
     LoadRun run{process.status, process.output, process.errors, {}};
     if (std::filesystem::exists(journalPath))
@@ -29,15 +25,14 @@ LoadRun loadRunOf(const ProcessResult& process, const std::string& journalPath) 
     return run;
 }
 
-LoadRun BoardDir::run(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& settings) const {
+LoadRun BoardDir::run(const std::vector<std::string>& arguments, const ProcessOptions& options) const {
     std::filesystem::remove(journalPath());
-    return loadRunOf(runProcess(HOSTLOAD_EXE, arguments, boardOptions(*this, settings)), journalPath());
+    return loadRunOf(runProcess(HOSTLOAD_EXE, arguments, options), journalPath());
 }
 
 std::unique_ptr<RunningProcess> BoardDir::start(const std::vector<std::string>& arguments,
                                                 const std::map<std::string, std::string>& settings) const {
-    return std::make_unique<RunningProcess>(HOSTLOAD_EXE, arguments, boardOptions(*this, settings));
+    return std::make_unique<RunningProcess>(HOSTLOAD_EXE, arguments, options(settings));
 }
 
 LoadRun BoardDir::load(const std::string& text, const std::map<std::string, std::string>& settings) const {

@@ -53,9 +53,14 @@ public:
     std::string memoryPath() const { return dir_.file("dsp.mem"); }
     std::string journalPath() const { return dir_.file("journal.txt"); }
 
+    // What puts hostload onto this board, with extra board settings.
+    ProcessOptions options(const std::map<std::string, std::string>& settings = {}) const;
     // Runs hostload with these arguments and extra board settings.
+    LoadRun run(const std::vector<std::string>& arguments, const ProcessOptions& options) const;
     LoadRun run(const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& settings = {}) const;
+                const std::map<std::string, std::string>& settings = {}) const {
+        return run(arguments, options(settings));
+    }
     // Starts it and returns at once; each run's journal goes where
     // EVMDSK54X_TRACE in `settings` says (by default journalPath()).
     std::unique_ptr<RunningProcess> start(const std::vector<std::string>& arguments,

@@ -21,7 +21,10 @@ void applyChanges(std::map<std::string, std::string>& environment,
 ProcessResult resultIn(const std::string& dir, int status) {
     ProcessResult result;
     result.status = status;
-    result.output = fromHostText(readFile(std::filesystem::path(dir) / "stdout"));
+    // A program started with standard output closed has none.
+    const auto output = std::filesystem::path(dir) / "stdout";
+    if (std::filesystem::exists(output))
+        result.output = fromHostText(readFile(output));
     result.errors = fromHostText(readFile(std::filesystem::path(dir) / "stderr"));
     return result;
 }

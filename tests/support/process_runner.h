@@ -20,6 +20,12 @@ struct ProcessOptions {
     // Added to (or, with an empty value, removed from) this process's environment.
     std::map<std::string, std::string> environment;
     std::string workingDirectory; // empty: this process's
+    // POSIX only: standard input read from this file instead; a FIFO is
+    // opened for reading and writing, so that the program, not its start,
+    // waits for what is written into it.
+    std::string standardInputFile;
+    // POSIX only: the program starts with these of its descriptors 0 and 1 closed.
+    std::vector<int> closedDescriptors;
 };
 
 // A program started and not yet waited for.
@@ -33,6 +39,8 @@ public:
 
     ProcessResult wait();
     void kill(); // at once, with no chance to clean up
+    void signal(int number); // POSIX only
+    std::string outputSoFar() const;
 
 private:
     struct State;

@@ -79,8 +79,12 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
+    const bool fifoInput = !options.standardInputFile.empty();
+    const std::string input = fifoInput ? options.standardInputFile : (dir / "stdin").string();
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), fifoInput ? O_RDWR : O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int descriptor : options.closedDescriptors)
+        posix_spawn_file_actions_addclose(&actions, descriptor);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
@@ -102,6 +106,10 @@ RunningProcess::~RunningProcess() {
 }
 
 void RunningProcess::kill() { ::kill(state_->pid, SIGKILL); }
+
+void RunningProcess::signal(int number) { ::kill(state_->pid, number); }
+
+std::string RunningProcess::outputSoFar() const { return readFile(state_->scratch->path() / "stdout"); }
 
 ProcessResult RunningProcess::wait() {
     int waitStatus = 0;

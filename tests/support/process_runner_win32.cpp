@@ -143,6 +143,10 @@ RunningProcess::~RunningProcess() {
 
 void RunningProcess::kill() { TerminateProcess(state_->process.hProcess, 1); }
 
+void RunningProcess::signal(int) { throw std::logic_error("no signals on this host"); }
+
+std::string RunningProcess::outputSoFar() const { return readFile(state_->scratch->path() / "stdout"); }
+
 ProcessResult RunningProcess::wait() {
     WaitForSingleObject(state_->process.hProcess, INFINITE);
     state_->waited = true;

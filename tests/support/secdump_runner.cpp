@@ -4,13 +4,17 @@
 
 namespace test_support {
 
-ProcessResult runSecdump(const std::vector<std::string>& arguments, const std::string& answer,
-                         const std::string& workingDirectory) {
+ProcessOptions secdumpOptions(const std::string& answer, const std::string& workingDirectory) {
     ProcessOptions options;
     options.standardInput = answer;
     options.environment["TZ"] = "UTC0"; // read alike by POSIX and Windows runtimes
     options.workingDirectory = workingDirectory;
-    return runProcess(SECDUMP_EXE, arguments, options);
+    return options;
+}
+
+ProcessResult runSecdump(const std::vector<std::string>& arguments, const std::string& answer,
+                         const std::string& workingDirectory) {
+    return runProcess(SECDUMP_EXE, arguments, secdumpOptions(answer, workingDirectory));
 }
 
 DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageBytes,

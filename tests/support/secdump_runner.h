@@ -24,6 +24,8 @@ struct DumpRun {
     std::optional<std::string> bootText; // prog.out.c, when it exists
 };
 
+// What runs secdump with this answer at its prompt, in this directory.
+ProcessOptions secdumpOptions(const std::string& answer, const std::string& workingDirectory);
 ProcessResult runSecdump(const std::vector<std::string>& arguments, const std::string& answer,
                          const std::string& workingDirectory);
 

@@ -1,0 +1,37 @@
+#include "image_problem.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace secdump {
+namespace {
+
+template <typename... Arguments>
+std::string formatted(const char* format, Arguments... arguments) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, arguments...);
+    return text;
+}
+
+} // namespace
+
+std::string describeProblem(const std::string& imagePath, const ImageProblem& problem) {
+    const std::string& part = problem.part;
+    if (const auto* cut = std::get_if<CutShort>(&problem.what))
+        return "Cannot read " + imagePath + ": " + part +
+               formatted(" at offset %" PRIu64 ": only %zu of %zu bytes present\n", cut->offset, cut->present,
+                         cut->wanted);
+    if (const auto* failed = std::get_if<ReadFailed>(&problem.what))
+        return "Cannot read " + imagePath + ": " + part + formatted(" at offset %" PRIu64 ": ", failed->offset) +
+               std::strerror(failed->error) + "\n";
+    if (const auto* past = std::get_if<PastLastAddress>(&problem.what))
+        return "Cannot dump " + imagePath + ": " + part +
+               formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32 " words begin at 0x%" PRIX32 "\n",
+                         past->words, past->address);
+    const auto& name = std::get<UnwritableName>(problem.what);
+    return "Cannot dump " + imagePath + ": the name of " + part +
+           formatted(" holds the control character 0x%02X, which a boot text cannot carry\n", name.character);
+}
+
+} // namespace secdump

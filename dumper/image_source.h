@@ -1,0 +1,41 @@
+// Where a COFF image's bytes come from: its file, or bytes already in
+// memory (for the tests and the fuzz targets). Every read names its offset,
+// so that nothing depends on where an earlier read left off.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace secdump {
+
+struct ImageRead {
+    std::size_t bytes = 0; // fewer than asked for: the image ends first, or a read failed
+    int error = 0;         // the error number of the read that failed
+};
+
+class ImageSource {
+public:
+    virtual ~ImageSource() = default;
+    // Fills `into` from `offset` on, as far as the image reaches.
+    virtual ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
+
+class MemoryImage final : public ImageSource {
+public:
+    explicit MemoryImage(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset >= bytes_.size())
+            return {};
+        const auto from = bytes_.subspan(static_cast<std::size_t>(offset));
+        const std::size_t bytes = std::min(into.size(), from.size());
+        std::copy_n(from.begin(), bytes, into.begin());
+        return {bytes, 0};
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+} // namespace secdump

@@ -40,7 +40,7 @@ Sample run(const std::vector<std::string>& command, const std::string& in, const
     for (char** e = environ; *e; ++e)
         envText.emplace_back(*e);
     for (const auto& [name, value] : extraEnvironment)
-        envText.push_back(name + "=" + value);
+        envText.push_back(std::string(name).append(1, '=').append(value));
     std::vector<char*> envp, argv;
     for (auto& text : envText)
         envp.push_back(text.data());
@@ -97,14 +97,16 @@ coff_image::Image largeImage(int sections) {
         for (std::size_t i = 0; i < words.size(); ++i)
             words[i] = static_cast<std::uint16_t>((i + s) * 2654435761u >> 11);
         image.sections.push_back(coff_image::loaded(s == 0 ? ".text" : "sect" + std::to_string(s),
-                                                    0x100000u * static_cast<std::uint32_t>(1 + s % 7), words));
+                                                    0x100000u * static_cast<std::uint32_t>(1 + s % 7),
+                                                    words));
     }
     return image;
 }
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data() + from), static_cast<std::streamsize>(bytes.size() - from));
+    out.write(reinterpret_cast<const char*>(bytes.data() + from),
+              static_cast<std::streamsize>(bytes.size() - from));
 }
 
 struct Row {
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
         std::printf("\nimage: %d sections of 1000000 words (%zu bytes)\n", 3 * scale, imageSize);
 
         Row dump("secdump -out image.out"), toHex("objcopy -I binary -O ihex payload.bin payload.hex");
-        Row load("hostload image.out.c (8M-word memory file)"), fromHex("objcopy -I ihex -O binary payload.hex");
+        Row load("hostload image.out.c (8M-word memory file)"),
+            fromHex("objcopy -I ihex -O binary payload.hex");
         Row floor("cat image.out.c > /dev/null"), copy("cp image.out.c copy.c (writing the same bytes)");
         const int scaleRuns = scale == 1 ? runs : std::max(3, runs / 3);
         run({secdump, "-out", img}, (dir / "answer").string(), none); // the files exist from here on
@@ -169,11 +172,13 @@ int main(int argc, char** argv) {
             dump.add(run({secdump, "-out", img}, (dir / "answer").string(), none));
             toHex.add(run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none));
             load.add(run({hostload, text}, none, none, board));
-            fromHex.add(run({"objcopy", "-I", "ihex", "-O", "binary", hex, (dir / "back.bin").string()}, none, none));
+            fromHex.add(
+                run({"objcopy", "-I", "ihex", "-O", "binary", hex, (dir / "back.bin").string()}, none, none));
             floor.add(run({"cat", text}, none, none));
             copy.add(run({"cp", text, (dir / "copy.c").string()}, none, none));
         }
-        std::printf("  boot text: %ju bytes; Intel HEX: %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(text)),
+        std::printf("  boot text: %ju bytes; Intel HEX: %ju bytes\n",
+                    static_cast<std::uintmax_t>(fs::file_size(text)),
                     static_cast<std::uintmax_t>(fs::file_size(hex)));
         print(dump, &toHex);
         print(toHex);

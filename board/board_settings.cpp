@@ -11,8 +11,7 @@ std::string_view valueOf(const Environment& environment, const char* name) {
 }
 
 SettingError badValue(const char* name, std::string_view value, const char* expected) {
-    return {std::string("evmdsk54x: bad value \"") + std::string(value) + "\" for " + name + ": " +
-            expected};
+    return {std::string("evmdsk54x: bad value \"") + std::string(value) + "\" for " + name + ": " + expected};
 }
 
 } // namespace

@@ -17,10 +17,10 @@ inline constexpr std::uint32_t LARGEST_MEMORY_WORDS = 8388608;
 inline constexpr std::int32_t DEFAULT_OPEN_HANDLE = 1;
 
 struct BoardSettings {
-    std::string memoryPath;   // EVMDSK54X_MEMORY; empty: memory for one run only
+    std::string memoryPath;                           // EVMDSK54X_MEMORY; empty: memory for one run only
     std::uint32_t memoryWords = DEFAULT_MEMORY_WORDS; // EVMDSK54X_MEMORY_WORDS
-    FaultPlan faults;         // EVMDSK54X_FAIL
-    std::int32_t openHandle = DEFAULT_OPEN_HANDLE; // EVMDSK54X_OPEN_HANDLE
+    FaultPlan faults;                                 // EVMDSK54X_FAIL
+    std::int32_t openHandle = DEFAULT_OPEN_HANDLE;    // EVMDSK54X_OPEN_HANDLE
 };
 
 // A setting with a bad value: one line that names it.

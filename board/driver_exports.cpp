@@ -36,8 +36,8 @@ int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable) {
     return driver().evmdsk54x_flash_access(board, enable);
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count, uint32_t destination,
-                                           int32_t fifth, int32_t sixth) {
+int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
+                                           uint32_t destination, int32_t fifth, int32_t sixth) {
     return driver().evmdsk54x_hpi_write(hpi, words, count, destination, fifth, sixth);
 }
 

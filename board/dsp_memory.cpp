@@ -48,8 +48,8 @@ protected:
         while (done < count) {
             const std::uint32_t piece = std::min<std::uint32_t>(count - done, bytes.size() / 2);
             for (std::uint32_t i = 0; i < piece; ++i) {
-                bytes[2 * i] = static_cast<std::uint8_t>(words[done + i]);
-                bytes[2 * i + 1] = static_cast<std::uint8_t>(words[done + i] >> 8);
+                bytes[std::size_t{2} * i] = static_cast<std::uint8_t>(words[done + i]);
+                bytes[std::size_t{2} * i + 1] = static_cast<std::uint8_t>(words[done + i] >> 8);
             }
             if (!file_->writeAt((std::uint64_t{address} + done) * 2, bytes.data(), std::size_t{piece} * 2))
                 return false;
@@ -64,9 +64,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DspMemory> makeRunMemory(std::uint32_t words) {
-    return std::make_unique<RunMemory>(words);
-}
+std::unique_ptr<DspMemory> makeRunMemory(std::uint32_t words) { return std::make_unique<RunMemory>(words); }
 
 std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t words,
                                           LockedFile::OpenError& error, std::string& problem) {

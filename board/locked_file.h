@@ -16,8 +16,7 @@ public:
 
     // Opens (creating it when missing) and locks the file; on failure
     // `problem` says why.
-    static std::unique_ptr<LockedFile> open(const std::string& path, OpenError& error,
-                                            std::string& problem);
+    static std::unique_ptr<LockedFile> open(const std::string& path, OpenError& error, std::string& problem);
     ~LockedFile();
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;

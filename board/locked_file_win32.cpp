@@ -45,7 +45,8 @@ std::unique_ptr<LockedFile> LockedFile::open(const std::string& path, OpenError&
     // Locks the whole of any file size; released when the handle closes,
     // also when the process ends without closing it.
     OVERLAPPED whole{};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                    &whole)) {
         const DWORD code = GetLastError();
         error = code == ERROR_LOCK_VIOLATION ? OpenError::Busy : OpenError::CannotOpen;
         problem = lastError();

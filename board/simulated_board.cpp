@@ -2,8 +2,7 @@
 
 namespace board {
 
-std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& settings,
-                                  std::string& problem) {
+std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& settings, std::string& problem) {
     if (isOpen() || port != BOARD_PORT_ADDRESS)
         return -1;
     memory_.reset();
@@ -58,15 +57,14 @@ bool SimulatedBoard::unresetDsp(std::int32_t board) {
 
 bool SimulatedBoard::flashAccess(std::int32_t board) { return owns(board); }
 
-bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words,
-                              const std::int32_t* count, std::uint32_t destination) {
+bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words, const std::int32_t* count,
+                              std::uint32_t destination) {
     if (!hpiReady(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
         return false;
     return memory_->write(destination, words, static_cast<std::uint32_t>(*count));
 }
 
-bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word,
-                                    std::uint32_t location) {
+bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location) {
     if (!hpiReady(hpi) || word == nullptr || !memory_->write(location, word, 1))
         return false;
     if (location == BOOT_ENTRY_LOCATION && *word != 0)

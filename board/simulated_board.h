@@ -1,6 +1,7 @@
 // The board behind the driver functions: opened and closed, an HPI opened
-// and closed, a DSP held in reset or running, and the DSP's memory. A call with a handle this board did not hand out, or
-// out of order, fails and changes nothing.
+// and closed, a DSP held in reset or running, and the DSP's memory. A call
+// with a handle this board did not hand out, or out of order, fails and
+// changes nothing.
 #pragma once
 
 #include "board_settings.h"

@@ -26,7 +26,8 @@ SimulatedDriver::SimulatedDriver(Environment environment)
 // Counts the call, fails it when the fault plan says so, and journals it
 // as "name arguments -> result".
 template <typename Result, typename Body>
-Result SimulatedDriver::call(DriverFunction function, Result failure, const std::string& arguments, Body body) {
+Result SimulatedDriver::call(DriverFunction function, Result failure, const std::string& arguments,
+                             Body body) {
     const std::uint64_t callNumber = ++calls_[static_cast<std::size_t>(function)];
     const bool injected = faults_.fails(function, callNumber);
     const Result result = injected ? failure : body();

@@ -39,7 +39,9 @@ int processId() { return ::_getpid(); }
 void removeFile(const char* path) { ::_unlink(path); }
 // The system's error code: the replacement is the system's own call.
 int replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : static_cast<int>(GetLastError());
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : static_cast<int>(GetLastError());
 }
 constexpr int CAUGHT_SIGNALS[] = {SIGINT, SIGTERM, SIGBREAK};
 #else
@@ -57,7 +59,9 @@ void keepPermissions(int from, int to) {
     if (::fstat(from, &status) == 0)
         ::fchmod(to, status.st_mode & 07777);
 }
-long long writeSome(int descriptor, const char* text, std::size_t bytes) { return ::write(descriptor, text, bytes); }
+long long writeSome(int descriptor, const char* text, std::size_t bytes) {
+    return ::write(descriptor, text, bytes);
+}
 int closeFile(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
 int processId() { return static_cast<int>(::getpid()); }
 void removeFile(const char* path) { ::unlink(path); }

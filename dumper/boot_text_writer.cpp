@@ -23,22 +23,21 @@ constexpr std::size_t WORDS_PER_LINE = 4;
 
 // The two upper-case hexadecimal digits of every byte value.
 constexpr auto HEX_PAIRS = [] {
-    constexpr char digits[] = "0123456789ABCDEF";
+    constexpr char DIGITS[] = "0123456789ABCDEF";
     std::array<char, 512> pairs{};
     for (std::size_t value = 0; value < 256; ++value) {
-        pairs[2 * value] = digits[value >> 4];
-        pairs[2 * value + 1] = digits[value & 0xF];
+        pairs[2 * value] = DIGITS[value >> 4];
+        pairs[2 * value + 1] = DIGITS[value & 0xF];
     }
     return pairs;
 }();
 
 // "0x%04X,  " for one word.
 char* appendWord(char* at, std::uint16_t word) {
-    std::memcpy(at, "0x", 2);
-    std::memcpy(at + 2, &HEX_PAIRS[2 * (word >> 8)], 2);
-    std::memcpy(at + 4, &HEX_PAIRS[2 * (word & 0xFF)], 2);
-    std::memcpy(at + 6, ",  ", 3);
-    return at + 9;
+    at = std::copy_n("0x", 2, at);
+    at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word >> 8)], 2, at);
+    at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word & 0xFF)], 2, at);
+    return std::copy_n(",  ", 3, at);
 }
 
 } // namespace
@@ -64,7 +63,8 @@ char* BlockWriter::room() {
     if (used_ >= WRITE_SIZE)
         writeOut(WRITE_SIZE);
     if (capacity_ - used_ < BLOCK_TEXT_CAPACITY) {
-        const std::size_t grown = std::min(std::max(2 * capacity_, 2 * BLOCK_TEXT_CAPACITY), WRITE_SIZE + BLOCK_TEXT_CAPACITY);
+        const std::size_t grown =
+            std::min(std::max(2 * capacity_, 2 * BLOCK_TEXT_CAPACITY), WRITE_SIZE + BLOCK_TEXT_CAPACITY);
         auto buffer = std::make_unique_for_overwrite<char[]>(grown);
         if (used_ > 0)
             std::memcpy(buffer.get(), buffer_.get(), used_);
@@ -98,16 +98,14 @@ void BlockWriter::write(const BootBlock& block) {
     char* const begin = room();
     char* const end = begin + BLOCK_TEXT_CAPACITY;
     char* at = begin;
-    at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr,
-                        block.length, static_cast<int>(block.length), block.dest_addr, block.space);
+    at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr, block.length,
+                        static_cast<int>(block.length), block.dest_addr, block.space);
 
     // Four words a line; every line after the first begins with "\n    ".
     std::uint16_t checksum = 0;
     for (std::uint32_t j = 0; j < block.length;) {
-        if (j != 0) {
-            std::memcpy(at, DATA_LINE_BREAK, 5);
-            at += 5;
-        }
+        if (j != 0)
+            at = std::copy_n(DATA_LINE_BREAK, 5, at);
         const std::uint32_t lineEnd = std::min<std::uint32_t>(j + WORDS_PER_LINE, block.length);
         for (; j < lineEnd; ++j) {
             at = appendWord(at, block.words[j]);

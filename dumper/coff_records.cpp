@@ -20,8 +20,7 @@ CoffFileHeader decodeFileHeader(std::span<const std::uint8_t> bytes) {
     return header;
 }
 
-CoffSectionHeader decodeSectionHeader(std::span<const std::uint8_t> bytes,
-                                      SectionHeaderLayout layout) {
+CoffSectionHeader decodeSectionHeader(std::span<const std::uint8_t> bytes, SectionHeaderLayout layout) {
     namespace s = coff_section_header;
     LittleEndianReader reader(bytes);
     CoffSectionHeader header;

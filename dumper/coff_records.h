@@ -65,7 +65,6 @@ struct CoffSectionHeader {
 
 // Decode a record from exactly its own number of bytes.
 CoffFileHeader decodeFileHeader(std::span<const std::uint8_t> bytes);
-CoffSectionHeader decodeSectionHeader(std::span<const std::uint8_t> bytes,
-                                      SectionHeaderLayout layout);
+CoffSectionHeader decodeSectionHeader(std::span<const std::uint8_t> bytes, SectionHeaderLayout layout);
 
 } // namespace secdump

@@ -7,8 +7,7 @@
 namespace secdump {
 namespace {
 
-template <typename... Arguments>
-std::string formatted(const char* format, Arguments... arguments) {
+template <typename... Arguments> std::string formatted(const char* format, Arguments... arguments) {
     char text[200];
     std::snprintf(text, sizeof text, format, arguments...);
     return text;
@@ -23,11 +22,12 @@ std::string describeProblem(const std::string& imagePath, const ImageProblem& pr
                formatted(" at offset %" PRIu64 ": only %zu of %zu bytes present\n", cut->offset, cut->present,
                          cut->wanted);
     if (const auto* failed = std::get_if<ReadFailed>(&problem.what))
-        return "Cannot read " + imagePath + ": " + part + formatted(" at offset %" PRIu64 ": ", failed->offset) +
-               std::strerror(failed->error) + "\n";
+        return "Cannot read " + imagePath + ": " + part +
+               formatted(" at offset %" PRIu64 ": ", failed->offset) + std::strerror(failed->error) + "\n";
     if (const auto* past = std::get_if<PastLastAddress>(&problem.what))
         return "Cannot dump " + imagePath + ": " + part +
-               formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32 " words begin at 0x%" PRIX32 "\n",
+               formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32
+                         " words begin at 0x%" PRIX32 "\n",
                          past->words, past->address);
     const auto& name = std::get<UnwritableName>(problem.what);
     return "Cannot dump " + imagePath + ": the name of " + part +

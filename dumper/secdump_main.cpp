@@ -58,8 +58,9 @@ int run(int argc, char** argv, std::istream& answers, std::ostream& out) {
         return EXIT_FAILED;
     }
     if (openError == ImageFile::OpenError::NotRepositionable) {
-        print(out, "Cannot read %s: it is a pipe or another stream that cannot be read at offsets; "
-                   "give the image as a file\n",
+        print(out,
+              "Cannot read %s: it is a pipe or another stream that cannot be read at offsets; "
+              "give the image as a file\n",
               commandLine->imagePath.c_str());
         return EXIT_FAILED;
     }

@@ -35,7 +35,8 @@ private:
     template <typename NamePart>
     std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
                                             const NamePart& namePart);
-    std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header, std::uint32_t sizeInWords);
+    std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header,
+                                            std::uint32_t sizeInWords);
 
     ImageSource& image_;
     const std::string& imagePath_;
@@ -80,8 +81,8 @@ WalkResult Walk::run() {
 
     for (int index = 1; index <= fileHeader.sectionCount; ++index) {
         const std::uint64_t headerOffset = firstHeader + static_cast<std::uint64_t>(index - 1) * layout_.size;
-        if ((result.problem =
-                 readExactly(headerSpan, headerOffset, [&] { return "section header " + std::to_string(index); })))
+        if ((result.problem = readExactly(headerSpan, headerOffset,
+                                          [&] { return "section header " + std::to_string(index); })))
             return result;
         const CoffSectionHeader header = decodeSectionHeader(headerSpan, layout_);
 
@@ -106,15 +107,17 @@ WalkResult Walk::run() {
     return result;
 }
 
-std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header, std::uint32_t sizeInWords) {
+std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header,
+                                              std::uint32_t sizeInWords) {
     const std::string section = "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
     // Destinations are 32-bit: a section that runs past the last address
     // would have its later blocks land at 0 on.
     if (std::uint64_t{header.physicalAddress} + sizeInWords > std::uint64_t{0xFFFFFFFF} + 1)
         return ImageProblem{section, PastLastAddress{header.physicalAddress, sizeInWords}};
     if (writer_.BootTextEnabled()) {
-        const auto unwritable = std::find_if(header.name.begin(), header.name.end(),
-                                             [](char c) { return breaksABootText(static_cast<unsigned char>(c)); });
+        const auto unwritable = std::find_if(header.name.begin(), header.name.end(), [](char c) {
+            return breaksABootText(static_cast<unsigned char>(c));
+        });
         if (unwritable != header.name.end())
             return ImageProblem{section, UnwritableName{static_cast<unsigned char>(*unwritable)}};
     }
@@ -124,10 +127,11 @@ std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader
     while (wordsDone < sizeInWords) {
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeInWords - wordsDone, MAX_BLOCK_WORDS));
-        const auto bytes = std::span(blockBytes_).first(count * 2);
+        const auto bytes = std::span(blockBytes_).first(std::size_t{count} * 2);
         const std::uint64_t offset = std::uint64_t{header.rawDataPosition} + std::uint64_t{wordsDone} * 2;
         auto namePart = [&] {
-            return "words " + std::to_string(wordsDone) + "-" + std::to_string(wordsDone + count - 1) + " of " + section;
+            return "words " + std::to_string(wordsDone) + "-" + std::to_string(wordsDone + count - 1) +
+                   " of " + section;
         };
         if (auto problem = readExactly(bytes, offset, namePart))
             return problem;
@@ -143,8 +147,8 @@ std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader
 
 } // namespace
 
-WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter& writer,
-                       std::ostream& listing) {
+WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version,
+                       BlockWriter& writer, std::ostream& listing) {
     return Walk(image, imagePath, version, writer, listing).run();
 }
 

@@ -48,7 +48,8 @@ std::optional<std::map<std::uint32_t, std::uint16_t>> imageWords(std::span<const
         for (std::int32_t i = 0; i < size; ++i) {
             if (std::uint64_t{address} + static_cast<std::uint32_t>(i) >= MEMORY_WORDS)
                 return std::nullopt;
-            words[address + static_cast<std::uint32_t>(i)] = static_cast<std::uint16_t>(field(image, raw + 2 * i, 2));
+            words[address + static_cast<std::uint32_t>(i)] =
+                static_cast<std::uint16_t>(field(image, raw + 2 * i, 2));
         }
     }
     return words;

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
             const auto bytes = build(*seed);
             std::ofstream out(prefix + (seed == &image ? "plain.out" : "optional-header.out"),
                               std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         }
     }
     return 0;

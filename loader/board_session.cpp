@@ -61,22 +61,22 @@ int BoardSession::dsk_close() {
     return runSteps(CLOSE_STEPS);
 }
 
-bool BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
+int BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
     // The driver reads the count through a pointer: a variable of its own,
     // so that nothing the driver does to it reaches the reader's block.
     auto count = static_cast<std::int32_t>(words.size());
     if (driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, 0, 0) != 0)
-        return true;
+        return 0;
     out_ << WRITE_FAILED;
-    return false;
+    return -1;
 }
 
-bool BoardSession::writeEntryPoint() {
+int BoardSession::writeEntryPoint() {
     const std::uint16_t entryValue = BOOT_ENTRY_ADDRESS;
     if (driver_.evmdsk54x_hpi_write_single(HpiHandle_, &entryValue, BOOT_ENTRY_LOCATION, 1, 0) != 0)
-        return true;
+        return 0;
     out_ << WRITE_FAILED;
-    return false;
+    return -1;
 }
 
 } // namespace hostload

@@ -28,17 +28,19 @@ public:
     BoardSession(const BoardSession&) = delete;
     BoardSession& operator=(const BoardSession&) = delete;
 
-    // Each step prints its progress line before its driver call; the first
-    // one that fails prints "!! Error:" and its failure text and ends the
-    // sequence with -1. Nothing opened before a failure is closed again: the
-    // board is left as the failure found it. 0 on success.
+    // Every operation prints its own report on failure and returns 0 or -1.
+    //
+    // Each step of the sequences prints its progress line before its driver
+    // call; the first one that fails prints "!! Error:" and its failure text
+    // and ends the sequence. Nothing opened before a failure is closed
+    // again: the board is left as the failure found it.
     int dsk_init();
     int dsk_close();
 
     // One block into DSP memory; " -- failed" on failure.
-    bool writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination);
+    int writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination);
     // The entry address to its location, which starts the DSP; " -- failed" on failure.
-    bool writeEntryPoint();
+    int writeEntryPoint();
 
     // NOLINTBEGIN(readability-identifier-naming): the handles' own names.
     std::int32_t BoardHandle() const { return BoardHandle_; }

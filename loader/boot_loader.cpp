@@ -30,13 +30,13 @@ LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostrea
         out << "\n**    Writing data section for HPI boot\n"
             << "Section Length: " << alternateHex(static_cast<std::uint32_t>(block.words.size())) << "\n"
             << "Destination Address: " << alternateHex(block.destination) << "\n\n";
-        if (!board.writeBlock(block.words, block.destination))
+        if (board.writeBlock(block.words, block.destination) != 0)
             return BoardFailed{};
     }
 
     out << "**    Writing program entry point to complete HPI boot\n"
         << "Entry point: " << alternateHex(BOOT_ENTRY_ADDRESS) << " written at location 0x007f\n";
-    if (!board.writeEntryPoint())
+    if (board.writeEntryPoint() != 0)
         return BoardFailed{};
 
     out << "\nClosing...\n\n";

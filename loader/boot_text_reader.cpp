@@ -91,7 +91,8 @@ bool BootTextReader::readHexField(const char* field, HexNumber& number) {
         return fail(scanner_.line(), "the block header ends early");
     const auto parsed = token_.truncated ? std::nullopt : parseWholeHexNumber(token_.view());
     if (!parsed)
-        return fail(token_.line, std::string("the ") + field + " " + shown(token_) + " is not a hexadecimal number");
+        return fail(token_.line,
+                    std::string("the ") + field + " " + shown(token_) + " is not a hexadecimal number");
     number = *parsed;
     return true;
 }
@@ -102,7 +103,8 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
     if (!expect("length") || !expect("=") || !readHexField("length", length))
         return Next::Refused;
     if (length.exceeds64Bits() || length.value() > static_cast<std::uint64_t>(LOADER_BLOCK_CAPACITY))
-        return refuse(token_.line, "the length " + (length.exceeds64Bits() ? shown(token_) : hex(length.value())) +
+        return refuse(token_.line, "the length " +
+                                       (length.exceeds64Bits() ? shown(token_) : hex(length.value())) +
                                        " is more than " + std::to_string(LOADER_BLOCK_CAPACITY) + " words");
     if (!scanner_.readToken(token_))
         return refuse(scanner_.line(), "the block header ends early");
@@ -185,8 +187,8 @@ bool BootTextReader::readChecksumLine(std::size_t wordCount, std::uint16_t& chec
     const std::uint64_t line = scanner_.line();
     scanner_.readToken(token_);
     if (token_.view() != "checksum")
-        return fail(line, "the block's " + std::to_string(wordCount) + " words are followed by " + shown(token_) +
-                              ", not by its checksum line");
+        return fail(line, "the block's " + std::to_string(wordCount) + " words are followed by " +
+                              shown(token_) + ", not by its checksum line");
     if (!expect("="))
         return false;
     // "0x", blanks, then the value's digits up to the line end.

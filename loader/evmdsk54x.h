@@ -45,8 +45,7 @@ EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t 
 EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t option);
 EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable);
 EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                                         uint32_t destination, int32_t fifth,
-                                                         int32_t sixth);
+                                                         uint32_t destination, int32_t fifth, int32_t sixth);
 EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word,
                                                                 uint32_t location, int32_t fourth,
                                                                 int32_t fifth);

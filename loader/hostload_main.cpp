@@ -3,7 +3,7 @@
 // The one place that turns what the load gives back into output and an
 // exit status.
 #include "boot_loader.h"
-#include "boot_text_file.h"
+#include "file_source.h"
 #include "linked_driver.h"
 
 #include <exception>
@@ -34,7 +34,7 @@ int run(int argc, char** argv, std::ostream& out) {
         return EXIT_LOADED;
     }
     const std::string path = argv[1];
-    const auto bootText = hostload::BootTextFile::open(path);
+    const auto bootText = hostload::FileSource::open(path);
     if (!bootText) {
         out << "File could not be opened for reading\n";
         return EXIT_FAILED;

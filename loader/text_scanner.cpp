@@ -1,6 +1,6 @@
 #include "text_scanner.h"
 
-#include "boot_text_file.h"
+#include "file_source.h"
 #include "hex_number.h"
 
 #include <cstring>
@@ -132,7 +132,8 @@ std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uin
     // The longest step: two spaces, CR LF, four spaces, and "0xHHHH,".
     constexpr std::size_t LONGEST_STEP = 15;
     std::size_t count = 0;
-    while (count < into.size() && (end_ - next_ >= LONGEST_STEP || (fill(LONGEST_STEP) && end_ - next_ >= LONGEST_STEP))) {
+    while (count < into.size() &&
+           (end_ - next_ >= LONGEST_STEP || (fill(LONGEST_STEP) && end_ - next_ >= LONGEST_STEP))) {
         const char* at = buffer_.data() + next_;
         // What stands before the word: nothing (a block's first word), two
         // spaces, or two spaces that end the line and the next line's four.

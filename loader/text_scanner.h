@@ -112,8 +112,8 @@ private:
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_; // only what was read is ever looked at
-    std::size_t next_ = 0; // the next byte handed out
-    std::size_t end_ = 0;  // the end of what may be handed out
+    std::size_t next_ = 0;                 // the next byte handed out
+    std::size_t end_ = 0;                  // the end of what may be handed out
     std::size_t read_ = 0; // the end of what was read; a foreign byte stands at end_ when they differ
     bool sourceEnded_ = false;
     int readError_ = 0; // of the read that ended the source, if one failed

@@ -20,13 +20,14 @@ namespace {
 
 constexpr std::uint32_t MEMORY_WORDS = 0x40000;
 constexpr std::uint32_t FIRST_ADDRESS = 0x1000;
-const std::map<std::string, std::string> BIG_MEMORY = {{"EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS)}};
+const std::map<std::string, std::string> BIG_MEMORY = {
+    {"EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS)}};
 
 // `blocks` full blocks of one section from FIRST_ADDRESS on, with words
 // that depend on `seed`, as secdump writes them.
 struct BigText {
     std::string text;
-    std::vector<std::size_t> blockStarts; // offset of each block in the text
+    std::vector<std::size_t> blockStarts;   // offset of each block in the text
     std::vector<std::uint16_t> cleanMemory; // the memory after a load onto a zeroed board
 };
 
@@ -41,7 +42,7 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
     for (std::size_t b = 0; b < blocks; ++b) {
         const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b * secdump::MAX_BLOCK_WORDS);
         for (std::size_t i = 0; i < words.size(); ++i) {
-            words[i] = static_cast<std::uint16_t>(seed * 31 + b * 7 + i);
+            words[i] = static_cast<std::uint16_t>(std::size_t{seed} * 31 + b * 7 + i);
             result.cleanMemory[dest + i] = words[i];
         }
         writer.flush();
@@ -54,7 +55,8 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
     return result;
 }
 
-const std::string REFUSED_AT_OPEN = "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
+const std::string REFUSED_AT_OPEN =
+    "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
 
 bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -98,13 +100,8 @@ TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     ASSERT_TRUE(waitForJournal(board.dir().file("first.journal"), "evmdsk54x_flash_access"));
 
     settings["EVMDSK54X_TRACE"] = board.dir().file("second.journal");
-    const LoadRun refused = loadRunOf(runProcess(HOSTLOAD_EXE, {"second.c"}, [&] {
-        ProcessOptions options;
-        options.workingDirectory = board.dir().path().string();
-        options.environment = settings;
-        options.environment["EVMDSK54X_MEMORY"] = board.memoryPath();
-        return options;
-    }()), board.dir().file("second.journal"));
+    const LoadRun refused = loadRunOf(runProcess(HOSTLOAD_EXE, {"second.c"}, board.options(settings)),
+                                      board.dir().file("second.journal"));
     EXPECT_EQ(refused.output, REFUSED_AT_OPEN);
     EXPECT_EQ(refused.status, hostExitStatus(-1));
     EXPECT_NE(refused.errors.find("in use by another process"), std::string::npos);
@@ -114,7 +111,7 @@ TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     ::close(fd);
     const ProcessResult loaded = running->wait();
     EXPECT_EQ(loaded.status, 0) << loaded.output;
-    EXPECT_TRUE(board.memory() == first.cleanMemory);
+    EXPECT_EQ(firstDifference(board.memory(), first.cleanMemory), "");
 }
 
 TEST(BoardConcurrency, RunsStartedTogetherLeaveOneCleanLoad) {
@@ -135,13 +132,15 @@ TEST(BoardConcurrency, RunsStartedTogetherLeaveOneCleanLoad) {
         const ProcessResult resultA = runA->wait();
         const ProcessResult resultB = runB->wait();
         for (const ProcessResult* result : {&resultA, &resultB}) {
-            EXPECT_TRUE(result->status == 0 || (result->status == hostExitStatus(-1) &&
-                                                result->output == REFUSED_AT_OPEN))
+            EXPECT_TRUE(result->status == 0 ||
+                        (result->status == hostExitStatus(-1) && result->output == REFUSED_AT_OPEN))
                 << result->output;
         }
         EXPECT_TRUE(resultA.status == 0 || resultB.status == 0);
         const auto memory = board.memory();
-        EXPECT_TRUE(memory == a.cleanMemory || memory == b.cleanMemory) << "a mixture of two loads";
+        EXPECT_TRUE(memory == a.cleanMemory || memory == b.cleanMemory)
+            << "a mixture of two loads: against the first, " << firstDifference(memory, a.cleanMemory)
+            << "; against the second, " << firstDifference(memory, b.cleanMemory);
     }
 }
 
@@ -165,7 +164,7 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
     EXPECT_EQ(memory[0x7F], 0);
     EXPECT_EQ(memory[FIRST_ADDRESS + 3 * 2000 - 1], text.cleanMemory[FIRST_ADDRESS + 3 * 2000 - 1]);
     EXPECT_EQ(board.load(text.text, BIG_MEMORY).status, 0);
-    EXPECT_TRUE(board.memory() == text.cleanMemory);
+    EXPECT_EQ(firstDifference(board.memory(), text.cleanMemory), "");
 
     // Killed at random points of a whole load.
     const auto started = std::chrono::steady_clock::now();
@@ -183,10 +182,10 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
         victim->wait();
         memory = board.memory();
         if (!memory.empty() && memory[0x7F] != 0) {
-            EXPECT_TRUE(memory == text.cleanMemory) << "started on a partial load";
+            EXPECT_EQ(firstDifference(memory, text.cleanMemory), "") << "started on a partial load";
         }
         EXPECT_EQ(board.run({"whole.c"}, BIG_MEMORY).status, 0);
-        EXPECT_TRUE(board.memory() == text.cleanMemory);
+        EXPECT_EQ(firstDifference(board.memory(), text.cleanMemory), "");
     }
 }
 

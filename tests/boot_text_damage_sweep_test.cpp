@@ -5,6 +5,7 @@
 // show is one to a destination address. A cut text is refused, or loads
 // exactly the whole blocks before the cut.
 #include "boot_text_writer.h"
+#include "hostload_runner.h"
 #include "in_process_board.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ const std::vector<Block> BLOCKS = {
 // The text as secdump writes it, and where each block begins and ends.
 struct SmallText {
     std::string text;
-    std::vector<std::size_t> begins; // of each block's first line (its section line, if it has one)
-    std::vector<std::size_t> opened; // right after the keyword that begins it: from here on, a cut is damage
+    std::vector<std::size_t> begins;  // of each block's first line (its section line, if it has one)
+    std::vector<std::size_t> opened;  // right after the keyword that begins it: from here on, a cut is damage
     std::vector<std::size_t> commits; // right after its last word's comma
 };
 
@@ -47,7 +48,8 @@ SmallText smallBootText() {
         if (b != 1)
             writer.writeSectionLine(b == 0 ? ".text" : ".data");
         std::copy(BLOCKS[b].words.begin(), BLOCKS[b].words.end(), words.begin());
-        writer.write({0, static_cast<std::uint32_t>(BLOCKS[b].words.size()), BLOCKS[b].dest, BLOCKS[b].space, words});
+        writer.write(
+            {0, static_cast<std::uint32_t>(BLOCKS[b].words.size()), BLOCKS[b].dest, BLOCKS[b].space, words});
         writer.flush();
         small.opened.push_back(small.begins.back() + (b == 1 ? std::string_view("src_addr").size()
                                                              : std::string_view("Section").size()));
@@ -75,13 +77,15 @@ std::vector<bool> destinationValues(const std::string& text) {
     return inside;
 }
 
-bool loaded(const test_support::BoardLoad& load) { return std::holds_alternative<hostload::Loaded>(load.result); }
+bool loaded(const test_support::BoardLoad& load) {
+    return std::holds_alternative<hostload::Loaded>(load.result);
+}
 
 TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
     const std::string intact = smallBootText().text;
     const auto reference = test_support::loadOnSimulatedBoard(intact, MEMORY_WORDS);
     ASSERT_TRUE(loaded(reference));
-    ASSERT_EQ(reference.memory, memoryAfter(BLOCKS.size()));
+    ASSERT_EQ(test_support::firstDifference(reference.memory, memoryAfter(BLOCKS.size())), "");
 
     const auto destination = destinationValues(intact);
     const std::string replacements = std::string("017AFfx S\n\r,=(-q") + '\0' + '\x1B';
@@ -94,8 +98,8 @@ TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
             std::string changed = intact;
             changed[at] = replacement;
             const auto run = test_support::loadOnSimulatedBoard(changed, MEMORY_WORDS);
-            SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) + " set to byte " +
-                         std::to_string(static_cast<unsigned char>(replacement)));
+            SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
+                         " set to byte " + std::to_string(static_cast<unsigned char>(replacement)));
             if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result)) {
                 ++refused;
                 EXPECT_GE(refusal->line, line) << refusal->reason;
@@ -104,8 +108,8 @@ TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
                 // Moved, or written past the end and failed: never started on a partial load.
                 EXPECT_TRUE(loaded(run) || !run.started);
             } else {
-                ASSERT_TRUE(loaded(run)) << run.output;
-                EXPECT_EQ(run.memory, reference.memory) << "loaded other words";
+                EXPECT_TRUE(loaded(run)) << run.output;
+                EXPECT_EQ(test_support::firstDifference(run.memory, reference.memory), "");
             }
         }
         line += intact[at] == '\n';
@@ -132,7 +136,7 @@ TEST(DamageSweep, EveryCutIsRefusedOrLoadsTheWholeBlocksBeforeIt) {
         // Only a cut between blocks, or right after a last word's comma,
         // cannot show; inside a block it must.
         EXPECT_FALSE(insideABlock) << "a cut inside a block loaded";
-        EXPECT_EQ(run.memory, memoryAfter(whole));
+        EXPECT_EQ(test_support::firstDifference(run.memory, memoryAfter(whole)), "");
     }
 }
 

@@ -84,26 +84,26 @@ std::string block(const std::string& opener, const std::string& dest, const std:
 
 // Two blocks as the writer writes them: the first of six words after a
 // section line, then a further one of five that begins with its src_addr line.
-const std::string TWO_BLOCKS = "Section = .text\n"                     // 1
-                               "src_addr = 0x0 \n"                     // 2
-                               "length = 0x6 (6) \n"                   // 3
-                               "dest_addr = 0x80\n"                    // 4
-                               "space = 0\n"                           // 5
-                               "    \n"                                // 6
+const std::string TWO_BLOCKS = "Section = .text\n"                      // 1
+                               "src_addr = 0x0 \n"                      // 2
+                               "length = 0x6 (6) \n"                    // 3
+                               "dest_addr = 0x80\n"                     // 4
+                               "space = 0\n"                            // 5
+                               "    \n"                                 // 6
                                "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
                                "    0x0080,  0x0043,  \n"               // 8
-                               "\n"                                    // 9
-                               "checksum = 0x  C3\n"                   // 10
-                               "\n"                                    // 11
-                               "src_addr = 0x0 \n"                     // 12
-                               "length = 0x5 (5) \n"                   // 13
-                               "dest_addr = 0x86\n"                    // 14
-                               "space = 0\n"                           // 15
-                               "    \n"                                // 16
+                               "\n"                                     // 9
+                               "checksum = 0x  C3\n"                    // 10
+                               "\n"                                     // 11
+                               "src_addr = 0x0 \n"                      // 12
+                               "length = 0x5 (5) \n"                    // 13
+                               "dest_addr = 0x86\n"                     // 14
+                               "space = 0\n"                            // 15
+                               "    \n"                                 // 16
                                "0x1234,  0xABCD,  0x0000,  0xFFFF,  \n" // 17
                                "    0xD013,  \n"                        // 18
-                               "\n"                                    // 19
-                               "checksum = 0x9615\n"                   // 20
+                               "\n"                                     // 19
+                               "checksum = 0x9615\n"                    // 20
                                "\n";
 const ReadBlock FIRST{0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}};
 const ReadBlock SECOND{0x86, {0x1234, 0xABCD, 0x0000, 0xFFFF, 0xD013}};
@@ -137,11 +137,13 @@ TEST(BootTextReader, LongTokensAndLinesAreReadWithoutHarm) {
     // Between blocks, and in the rest of a section line that is passed over.
     const ReadAll a = readAll(longToken + "\n" + body);
     ASSERT_EQ(a.blocks.size(), 1u);
-    const ReadAll b = readAll("Section = " + longToken + "\nsrc_addr = 0x0\n" + body.substr(body.find("length")));
+    const ReadAll b =
+        readAll("Section = " + longToken + "\nsrc_addr = 0x0\n" + body.substr(body.find("length")));
     ASSERT_EQ(b.blocks.size(), 1u);
     EXPECT_EQ(b.blocks[0].words, std::vector<std::uint16_t>{1});
     // A word of many digits keeps its low 16 bits.
-    const ReadAll c = readAll(block("src_addr = 0\n", "0", "0x" + std::string(5000, '0') + "BEEF,", "1 (1)", "0xBEEF"));
+    const ReadAll c =
+        readAll(block("src_addr = 0\n", "0", "0x" + std::string(5000, '0') + "BEEF,", "1 (1)", "0xBEEF"));
     ASSERT_EQ(c.blocks.size(), 1u);
     EXPECT_EQ(c.blocks[0].words, std::vector<std::uint16_t>{0xBEEF});
 }
@@ -159,8 +161,8 @@ TEST(BootTextReader, AnyPieceSizeReadsAlike) {
             TrickleSource source(text, piece);
             const ReadAll trickled = readAll(source);
             EXPECT_EQ(trickled.blocks, whole.blocks);
-            ASSERT_EQ(trickled.refusal.has_value(), whole.refusal.has_value());
-            if (whole.refusal) {
+            EXPECT_EQ(trickled.refusal.has_value(), whole.refusal.has_value());
+            if (whole.refusal && trickled.refusal) {
                 EXPECT_EQ(trickled.refusal->line, whole.refusal->line);
                 EXPECT_EQ(trickled.refusal->reason, whole.refusal->reason);
             }
@@ -187,8 +189,11 @@ TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
         SCOPED_TRACE(shift);
         const std::string text = std::string(TextScanner::BUFFER_SIZE - firstWord - shift, ' ') + body;
         const ReadAll all = readAll(text);
-        ASSERT_EQ(all.blocks.size(), 1u) << (all.refusal ? all.refusal->reason : "");
-        EXPECT_EQ(all.blocks[0].words[399], 0x1111u * (399 % 15));
+        EXPECT_FALSE(all.refusal) << all.refusal->reason;
+        EXPECT_EQ(all.blocks.size(), 1u);
+        if (!all.blocks.empty()) {
+            EXPECT_EQ(all.blocks[0].words[399], 0x1111u * (399 % 15));
+        }
     }
 }
 
@@ -213,8 +218,8 @@ TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
         bool loads;
     };
     const std::vector<Case> cases = {
-        {"0", false},       {"0x", false},         {"0xD", false},        {"0xD0", false},
-        {"0xD01", false},   {"0xD013", false},     {"0xD013,", true},     {"0xD013,  ", true},
+        {"0", false},        {"0x", false},           {"0xD", false},      {"0xD0", false},
+        {"0xD01", false},    {"0xD013", false},       {"0xD013,", true},   {"0xD013,  ", true},
         {"0xD013,\n", true}, {"0xD013,  \n\n", true}, {"0xD0130,", false}, {"D013,", false},
     };
     for (const Case& c : cases) {
@@ -223,8 +228,9 @@ TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
         if (c.loads) {
             EXPECT_FALSE(all.refusal);
             EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+        } else if (!all.refusal) {
+            ADD_FAILURE() << "loaded";
         } else {
-            ASSERT_TRUE(all.refusal);
             EXPECT_EQ(all.refusal->line, 18u);
             // Words that are not hexadecimal at all are refused as such.
             if (c.end != "0x") {
@@ -245,24 +251,26 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
         std::size_t blocksBefore;
     };
     const std::vector<Case> cases = {
-        {"Section = .text", '\0', 1, 0},       // a NUL, as a binary file starts
-        {".text", '\x1B', 1, 0},               // in a section name that is passed over
-        {"0x8000", '\x01', 7, 0},              // in a word
-        {"checksum = 0x  C3", '\x7F', 10, 0},  // DEL, in the first block's checksum line
-        {"\n\nsrc_addr", '\x1A', 12, 1},       // a Ctrl-Z with text after it
-        {"0xD013", '\x08', 18, 1},             // a backspace in the second block
+        {"Section = .text", '\0', 1, 0},      // a NUL, as a binary file starts
+        {".text", '\x1B', 1, 0},              // in a section name that is passed over
+        {"0x8000", '\x01', 7, 0},             // in a word
+        {"checksum = 0x  C3", '\x7F', 10, 0}, // DEL, in the first block's checksum line
+        {"\n\nsrc_addr", '\x1A', 12, 1},      // a Ctrl-Z with text after it
+        {"0xD013", '\x08', 18, 1},            // a backspace in the second block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         std::string text = TWO_BLOCKS;
-        const auto at = text.find(c.where);
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + c.where.size() / 2, 1, c.byte);
+        text.insert(text.find(c.where) + c.where.size() / 2, 1, c.byte);
         const ReadAll all = readAll(text);
-        ASSERT_TRUE(all.refusal);
+        if (!all.refusal) {
+            ADD_FAILURE() << "not refused";
+            continue;
+        }
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c.byte));
-        EXPECT_EQ(all.refusal->reason, std::string("the byte ") + hex + " is a control character, which no boot text holds");
+        EXPECT_EQ(all.refusal->reason,
+                  std::string("the byte ") + hex + " is a control character, which no boot text holds");
         EXPECT_EQ(all.refusal->line, c.line);
         EXPECT_EQ(all.blocks.size(), c.blocksBefore);
     }
@@ -295,8 +303,8 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
         SCOPED_TRACE(c.cut);
         TrickleSource source(TWO_BLOCKS.substr(0, c.cut), 4096, EIO);
         const ReadAll all = readAll(source);
-        ASSERT_TRUE(all.refusal);
-        EXPECT_EQ(all.refusal->reason, std::string("reading the text failed: ") + std::strerror(EIO));
+        EXPECT_EQ(all.refusal ? all.refusal->reason : "not refused",
+                  std::string("reading the text failed: ") + std::strerror(EIO));
         EXPECT_EQ(all.blocks.size(), c.blocksBefore);
     }
 }

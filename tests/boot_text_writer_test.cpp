@@ -10,7 +10,8 @@ using namespace secdump;
 
 namespace {
 
-std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t dest = 0x80, std::int32_t space = 0) {
+std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t dest = 0x80,
+                       std::int32_t space = 0) {
     std::array<std::uint16_t, MAX_BLOCK_WORDS> buffer{};
     std::copy(words.begin(), words.end(), buffer.begin());
     if (words.size() < MAX_BLOCK_WORDS)
@@ -41,12 +42,10 @@ TEST(BlockWriter, DataLinesHoldFourWordsAndEndWithTwoSpaces) {
     };
     const std::vector<Case> cases = {
         {{0x1234}, head("1 (1)") + "0x1234,  \n\nchecksum = 0x1234\n\n"},
-        {{0, 0, 0, 0},
-         head("4 (4)") + "0x0000,  0x0000,  0x0000,  0x0000,  \n\nchecksum = 0x   0\n\n"},
+        {{0, 0, 0, 0}, head("4 (4)") + "0x0000,  0x0000,  0x0000,  0x0000,  \n\nchecksum = 0x   0\n\n"},
         {{1, 2, 4, 8, 0x10},
          head("5 (5)") + "0x0001,  0x0002,  0x0004,  0x0008,  \n    0x0010,  \n\nchecksum = 0x  1F\n\n"},
-        {{0x0F00, 0x00F0},
-         head("2 (2)") + "0x0F00,  0x00F0,  \n\nchecksum = 0x FF0\n\n"},
+        {{0x0F00, 0x00F0}, head("2 (2)") + "0x0F00,  0x00F0,  \n\nchecksum = 0x FF0\n\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(writeBlock(c.words), c.expected);

@@ -14,25 +14,25 @@ namespace {
 
 // Two blocks of one section: a section line and a first block of six
 // words, then a further block that begins with its src_addr line.
-const std::string TWO_BLOCKS = "Section = .text\n"   // 1
-                               "src_addr = 0x0 \n"   // 2
-                               "length = 0x6 (6) \n" // 3
-                               "dest_addr = 0x80\n"  // 4
-                               "space = 0\n"         // 5
-                               "    \n"              // 6
+const std::string TWO_BLOCKS = "Section = .text\n"                      // 1
+                               "src_addr = 0x0 \n"                      // 2
+                               "length = 0x6 (6) \n"                    // 3
+                               "dest_addr = 0x80\n"                     // 4
+                               "space = 0\n"                            // 5
+                               "    \n"                                 // 6
                                "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
                                "    0x0080,  0x0043,  \n"               // 8
                                "\n"                                     // 9
                                "checksum = 0x  C3\n"                    // 10
                                "\n"                                     // 11
-                               "src_addr = 0x0 \n"   // 12
-                               "length = 0x1 (1) \n" // 13
-                               "dest_addr = 0x86\n"  // 14
-                               "space = 0\n"         // 15
-                               "    \n"              // 16
-                               "0x1234,  \n"         // 17
-                               "\n"                  // 18
-                               "checksum = 0x1234\n" // 19
+                               "src_addr = 0x0 \n"                      // 12
+                               "length = 0x1 (1) \n"                    // 13
+                               "dest_addr = 0x86\n"                     // 14
+                               "space = 0\n"                            // 15
+                               "    \n"                                 // 16
+                               "0x1234,  \n"                            // 17
+                               "\n"                                     // 18
+                               "checksum = 0x1234\n"                    // 19
                                "\n";
 
 const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
@@ -127,23 +127,31 @@ TEST(Hostload, BlocksTheFormatAllowsThatSecdumpDoesNotWrite) {
     const std::vector<Case> cases = {
         // A block that ends the text needs no checksum line.
         {head + "length = 0x2 (2)\ndest_addr = 0x10\nspace = 0\n    \n0x0001,  0x0002,  ",
-         "count=2 dest=0x10", {1, 2}},
+         "count=2 dest=0x10",
+         {1, 2}},
         // A word of more than four digits loads as its low 16 bits.
-        {head + "length = 0x2 (2)\ndest_addr = 0x10\nspace = 0\n    \n0x12345,  0x0002,  \n\nchecksum = 0x2347\n",
-         "count=2 dest=0x10", {0x2345, 2}},
+        {head + "length = 0x2 (2)\ndest_addr = 0x10\nspace = 0\n    \n0x12345,  0x0002,  \n\nchecksum = "
+                "0x2347\n",
+         "count=2 dest=0x10",
+         {0x2345, 2}},
         // Length 0 is still written, with a count of 0.
-        {head + "length = 0x0 (0)\ndest_addr = 0\nspace = 0\n    \n\nchecksum = 0x   0\n", "count=0 dest=0x0", {}},
+        {head + "length = 0x0 (0)\ndest_addr = 0\nspace = 0\n    \n\nchecksum = 0x   0\n",
+         "count=0 dest=0x0",
+         {}},
         // Numbers without 0x, lower-case digits, no commas.
         {head + "length = 3 (3)\ndest_addr = ff00\nspace = 1\n    \nabcd 1 0X2\n\nchecksum = 0xabce\n",
-         "count=3 dest=0xff00", {0xABCD, 1, 2}},
+         "count=3 dest=0xff00",
+         {0xABCD, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         BoardDir board;
         const LoadRun run = board.load(c.text);
         EXPECT_EQ(run.status, 0);
-        ASSERT_EQ(run.journal.size(), BOARD_UP_CALLS.size() + 4);
-        EXPECT_EQ(run.journal[5], "evmdsk54x_hpi_write hpi=18512 " + c.write + " 0 0 -> 1");
+        EXPECT_EQ(run.journal.size(), BOARD_UP_CALLS.size() + 4);
+        if (run.journal.size() > 5) {
+            EXPECT_EQ(run.journal[5], "evmdsk54x_hpi_write hpi=18512 " + c.write + " 0 0 -> 1");
+        }
         const auto memory = board.memory();
         const std::size_t dest = std::stoul(c.write.substr(c.write.find("0x")), nullptr, 16);
         for (std::size_t i = 0; i < c.landed.size(); ++i)
@@ -153,7 +161,8 @@ TEST(Hostload, BlocksTheFormatAllowsThatSecdumpDoesNotWrite) {
 
 TEST(Hostload, ZeroAndDestinationZeroPrintAsALoneZero) {
     BoardDir board;
-    const LoadRun run = board.load("Section = z\n\nlength = 0x1 (1)\ndest_addr = 0x0\nspace = 0\n    \n0x0001,\n");
+    const LoadRun run =
+        board.load("Section = z\n\nlength = 0x1 (1)\ndest_addr = 0x0\nspace = 0\n    \n0x0001,\n");
     EXPECT_NE(run.output.find("Section Length: 0x1\nDestination Address: 0\n\n"), std::string::npos);
 }
 
@@ -167,12 +176,16 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     const std::vector<Case> cases = {
         {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
          "the decimal length \"(7)\" does not match the length 0x6 (6)"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3, "the length \"0xG\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3, "the length \"-6\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3, "the length 0x4E21 is more than 20000 words"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
+         "the length \"0xG\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
+         "the length \"-6\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3,
+         "the length 0x4E21 is more than 20000 words"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "0xFFFFFFFF (-1)"), false, 3,
          "the length 0xFFFFFFFF is more than 20000 words"},
-        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4, "the destination \"0x8Z\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4,
+         "the destination \"0x8Z\" is not a hexadecimal number"},
         {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
          "the destination \"0x100000000\" does not fit in 32 bits"},
         {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
@@ -186,13 +199,17 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
          "expected \"length\" but found \"lengthxxxxxxxxxxxxx...\""},
         {replaced(TWO_BLOCKS, "space = 0\n    \n0xFF00", "spaCe = 0\n    \n0xFF00"), false, 5,
          "expected \"space\" but found \"spaCe\""},
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8, "word 6 of 6 is missing: the text ends first"},
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8,
+         "word 6 of 6 is missing: the text ends first"},
         {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
         // A file cut short inside its last word, where no checksum line shows it.
         {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
          "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
-        {replaced(TWO_BLOCKS, "0x0080", std::string("0x00\0""80", 7)), false, 8,
-         "the byte 0x00 is a control character, which no boot text holds"},
+        {replaced(TWO_BLOCKS, "0x0080",
+                  std::string("0x00\0"
+                              "80",
+                              7)),
+         false, 8, "the byte 0x00 is a control character, which no boot text holds"},
         {"Section = .text\n", false, 2, "the block header ends early"},
         // The further block of a section whose src_addr line is damaged is
         // not passed over.
@@ -205,7 +222,8 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
         SCOPED_TRACE(c.reason);
         BoardDir board;
         const LoadRun run = board.load(c.text);
-        const std::string error = "!! Error:\nboot.c, line " + std::to_string(c.line) + ": " + c.reason + "\n";
+        const std::string error =
+            "!! Error:\nboot.c, line " + std::to_string(c.line) + ": " + c.reason + "\n";
         EXPECT_EQ(run.output, BOARD_UP + (c.firstBlockWritten ? FIRST_BLOCK : "") + error);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         // No further write, no entry write, nothing closed.
@@ -300,7 +318,9 @@ TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
         EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         // The journal ends with the failed call: nothing after it, nothing closed.
-        ASSERT_EQ(run.journal.size(), c.callsBefore + 1);
+        EXPECT_EQ(run.journal.size(), c.callsBefore + 1);
+        if (run.journal.size() != c.callsBefore + 1)
+            continue;
         EXPECT_EQ(std::vector<std::string>(run.journal.begin(), run.journal.begin() + c.callsBefore),
                   std::vector<std::string>(goodCalls.begin(), goodCalls.begin() + c.callsBefore));
         const std::string& failed = run.journal.back();
@@ -317,8 +337,11 @@ TEST(Hostload, BoardHandlesOfZeroAndNegativeValuesAreValid) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
-        ASSERT_FALSE(run.journal.empty());
-        EXPECT_EQ(run.journal[0], "evmdsk54x_open port=0x378 2 1 1 -> " + handle);
+        if (run.journal.empty()) {
+            ADD_FAILURE() << "no driver call";
+            continue;
+        }
+        EXPECT_EQ(run.journal.front(), "evmdsk54x_open port=0x378 2 1 1 -> " + handle);
         EXPECT_EQ(run.journal.back(), "evmdsk54x_close board=" + handle + " -> 1");
     }
 }
@@ -339,8 +362,8 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         std::string value;
     };
     const std::vector<Case> cases = {
-        {"EVMDSK54X_MEMORY_WORDS", "0"},        {"EVMDSK54X_MEMORY_WORDS", "8388609"},
-        {"EVMDSK54X_MEMORY_WORDS", "lots"},     {"EVMDSK54X_FAIL", "evmdsk54x_frobnicate"},
+        {"EVMDSK54X_MEMORY_WORDS", "0"},         {"EVMDSK54X_MEMORY_WORDS", "8388609"},
+        {"EVMDSK54X_MEMORY_WORDS", "lots"},      {"EVMDSK54X_FAIL", "evmdsk54x_frobnicate"},
         {"EVMDSK54X_FAIL", "evmdsk54x_close@0"}, {"EVMDSK54X_OPEN_HANDLE", "-1"},
         {"EVMDSK54X_OPEN_HANDLE", "4294967296"}, {"EVMDSK54X_MEMORY", "/nonexistent/dir/dsp.mem"},
     };
@@ -348,7 +371,8 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         SCOPED_TRACE(c.setting + "=" + c.value);
         BoardDir board;
         const LoadRun run = board.load(TWO_BLOCKS, {{c.setting, c.value}});
-        EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.output,
+                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
         EXPECT_NE(run.errors.find(c.setting), std::string::npos) << run.errors;

@@ -18,41 +18,51 @@ std::vector<std::uint16_t> words(std::size_t count, std::uint32_t seed) {
     return result;
 }
 
-TEST(RoundTrip, EverySectionLandsWhereTheImageSays) {
-    for (Layout layout : {Layout::Coff1, Layout::Coff2}) {
-        SCOPED_TRACE(layout == Layout::Coff1 ? "COFF1" : "COFF2");
-        Image image;
-        image.layout = layout;
-        image.optionalHeader.assign(28, 0);
-        image.sections = {
-            coff_image::loaded(".text", 0x0500, words(100, 1)),
-            coff_image::loaded("long", 0x1000, words(4512, 2)),
-            coff_image::withoutRawData(".bss", 0x3000, 0x800, 1),
-            coff_image::loaded(".xref", 0x4000, words(16, 3)),
-            coff_image::loaded(".data", 0x8000, words(2001, 4), 1),
-            coff_image::loaded("last", 0xFFF0, words(16, 5)),
-        };
-        TempDir dumpDir;
-        const DumpRun dump = dumpImage(dumpDir, coff_image::build(image), answerFor(image));
-        ASSERT_EQ(dump.status, hostExitStatus(0x0500));
-        ASSERT_TRUE(dump.bootText);
-
-        BoardDir board;
-        const LoadRun load = board.load(*dump.bootText);
-        ASSERT_EQ(load.status, 0) << load.output;
-        // 1 + 3 + 2 + 1 blocks
-        EXPECT_EQ(std::count(load.output.begin(), load.output.end(), '*'), 2 * (6 + 7 + 1 + 2));
-
-        std::vector<std::uint16_t> expected(65536, 0);
-        for (const auto& section : image.sections) {
-            if (section.name == ".xref")
-                continue;
-            std::copy(section.words.begin(), section.words.end(), expected.begin() + section.physicalAddress);
-        }
-        expected[0x7F] = 0x0500;
-        EXPECT_TRUE(board.memory() == expected);
-    }
+// How many blocks hostload reported writing.
+std::size_t blocksWritten(const std::string& output) {
+    const std::string line = "\n**    Writing data section for HPI boot\n";
+    std::size_t blocks = 0;
+    for (auto at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+        ++blocks;
+    return blocks;
 }
+
+class EachLayout : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(EachLayout, EverySectionLandsWhereTheImageSays) {
+    Image image;
+    image.layout = GetParam();
+    image.optionalHeader.assign(28, 0);
+    image.sections = {
+        coff_image::loaded(".text", 0x0500, words(100, 1)),
+        coff_image::loaded("long", 0x1000, words(4512, 2)),
+        coff_image::withoutRawData(".bss", 0x3000, 0x800, 1),
+        coff_image::loaded(".xref", 0x4000, words(16, 3)),
+        coff_image::loaded(".data", 0x8000, words(2001, 4), 1),
+        coff_image::loaded("last", 0xFFF0, words(16, 5)),
+    };
+    TempDir dumpDir;
+    const DumpRun dump = dumpImage(dumpDir, coff_image::build(image), answerFor(image));
+    ASSERT_EQ(dump.status, hostExitStatus(0x0500));
+    ASSERT_TRUE(dump.bootText);
+
+    BoardDir board;
+    const LoadRun load = board.load(*dump.bootText);
+    ASSERT_EQ(load.status, 0) << load.output;
+    EXPECT_EQ(blocksWritten(load.output), 1u + 3 + 2 + 1);
+
+    std::vector<std::uint16_t> expected(65536, 0);
+    for (const auto& section : image.sections) {
+        if (section.name == ".xref")
+            continue;
+        std::copy(section.words.begin(), section.words.end(), expected.begin() + section.physicalAddress);
+    }
+    expected[0x7F] = 0x0500;
+    EXPECT_EQ(firstDifference(board.memory(), expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrip, EachLayout, ::testing::Values(Layout::Coff1, Layout::Coff2),
+                         [](const auto& info) { return info.param == Layout::Coff1 ? "Coff1" : "Coff2"; });
 
 TEST(RoundTrip, TheExampleImageLoads) {
     TempDir dumpDir;
@@ -72,6 +82,7 @@ TEST(RoundTrip, TheExampleImageIsWhatItsMakerWrites) {
     TempDir dir;
     const auto made = runProcess(MAKE_DEMO_IMAGE_EXE, {dir.file("demo.out")});
     ASSERT_EQ(made.status, 0);
+    // Compared as a whole: a difference in a binary file shows nothing useful.
     EXPECT_TRUE(readFile(dir.file("demo.out")) == readFile(DEMO_IMAGE));
 }
 

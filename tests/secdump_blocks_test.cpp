@@ -1,37 +1,18 @@
-// How secdump cuts long sections into blocks, end to end.
+// How secdump cuts long sections into blocks, end to end. The text of one
+// block is held against golden texts in boot_text_writer_test.cpp; here the
+// whole boot text is held against the blocks the cut should give, as the
+// block writer renders them.
+#include "boot_text_writer.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 using coff_image::Image;
 using coff_image::Layout;
 using coff_image::loaded;
-using coff_image::placed;
-using coff_image::withoutRawData;
 using namespace test_support;
 
 namespace {
-
-// An independent rendering of one block, printf word by word, to compare
-// whole boot texts of long sections against.
-std::string referenceBlock(std::uint32_t dest, int space, const std::uint16_t* words, std::size_t count) {
-    char line[96];
-    std::snprintf(line, sizeof line, "src_addr = 0x0 \nlength = 0x%zX (%zu) \ndest_addr = 0x%X\nspace = %d\n    \n",
-                  count, count, dest, space);
-    std::string text = line;
-    unsigned checksum = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        if (j != 0 && j % 4 == 0)
-            text += "\n    ";
-        std::snprintf(line, sizeof line, "0x%04X,  ", words[j]);
-        text += line;
-        checksum ^= words[j];
-    }
-    std::snprintf(line, sizeof line, "\n\nchecksum = 0x%4X\n\n", checksum);
-    return text + line;
-}
 
 std::vector<std::uint16_t> patternWords(std::size_t count, std::uint16_t seed) {
     std::vector<std::uint16_t> words(count);
@@ -40,29 +21,48 @@ std::vector<std::uint16_t> patternWords(std::size_t count, std::uint16_t seed) {
     return words;
 }
 
+// A section line, then a block for each piece, the words taken in order.
+struct ExpectedBlock {
+    std::uint32_t dest;
+    std::size_t words;
+};
+std::string expectedSection(const std::string& name, std::int32_t space,
+                            const std::vector<std::uint16_t>& words,
+                            const std::vector<ExpectedBlock>& blocks) {
+    std::string text;
+    secdump::StringSink sink(text);
+    secdump::BlockWriter writer(&sink);
+    writer.writeSectionLine(name);
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> buffer{};
+    std::size_t done = 0;
+    for (const ExpectedBlock& block : blocks) {
+        std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(done), block.words, buffer.begin());
+        writer.write({0, static_cast<std::uint32_t>(block.words), block.dest, space, buffer});
+        done += block.words;
+    }
+    writer.flush();
+    return text;
+}
+
 TEST(SecdumpBlocks, SectionsAreCutIntoBlocksOfAtMost2000Words) {
     struct Case {
         std::size_t words;
-        std::vector<std::size_t> blocks;
+        std::vector<ExpectedBlock> blocks;
     };
     const std::vector<Case> cases = {
-        {1999, {1999}}, {2000, {2000}}, {2001, {2000, 1}}, {4000, {2000, 2000}}, {4512, {2000, 2000, 512}},
+        {1999, {{0x80, 1999}}},
+        {2000, {{0x80, 2000}}},
+        {2001, {{0x80, 2000}, {0x850, 1}}},
+        {4000, {{0x80, 2000}, {0x850, 2000}}},
+        {4512, {{0x80, 2000}, {0x850, 2000}, {0x1020, 512}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
         Image image;
         image.sections = {loaded("big", 0x80, patternWords(c.words, 3), 1)};
         const DumpRun run = dumpImage(image);
-
-        std::string expected = "Section = big\n";
-        std::size_t done = 0;
-        for (std::size_t blockWords : c.blocks) {
-            expected += referenceBlock(static_cast<std::uint32_t>(0x80 + done), 1,
-                                       image.sections[0].words.data() + done, blockWords);
-            done += blockWords;
-        }
-        ASSERT_TRUE(run.bootText);
-        EXPECT_EQ(*run.bootText, expected);
+        EXPECT_EQ(run.bootText.value_or("no boot text"),
+                  expectedSection("big", 1, image.sections[0].words, c.blocks));
     }
 }
 
@@ -78,16 +78,16 @@ TEST(SecdumpBlocks, ASecondBlockBeginsAt2000WordsOnWithoutASectionLine) {
 
 TEST(SecdumpBlocks, SeveralSectionsInTableOrderBothLayouts) {
     for (Layout layout : {Layout::Coff1, Layout::Coff2}) {
+        SCOPED_TRACE(layout == Layout::Coff1 ? "COFF1" : "COFF2");
         Image image;
         image.layout = layout;
         image.sections = {loaded("one", 0x80000000u, patternWords(2003, 1)),
                           loaded("two", 0x7FFFFFFFu, patternWords(5, 2), 0xFF)};
         const DumpRun run = dumpImage(image, answerFor(image));
-        const auto& a = image.sections[0].words;
-        const auto& b = image.sections[1].words;
-        EXPECT_EQ(*run.bootText, "Section = one\n" + referenceBlock(0x80000000u, 0, a.data(), 2000) +
-                                     referenceBlock(0x800007D0u, 0, a.data() + 2000, 3) +
-                                     "Section = two\n" + referenceBlock(0x7FFFFFFFu, -1, b.data(), 5));
+        EXPECT_EQ(
+            run.bootText.value_or("no boot text"),
+            expectedSection("one", 0, image.sections[0].words, {{0x80000000u, 2000}, {0x800007D0u, 3}}) +
+                expectedSection("two", -1, image.sections[1].words, {{0x7FFFFFFFu, 5}}));
         EXPECT_NE(run.output.find("one\t\t80000000h\t\t07d3h\tPROG\n"
                                   "two\t\t7fffffffh\t\t0005h\tDATA\n"),
                   std::string::npos);

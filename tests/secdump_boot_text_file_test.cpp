@@ -64,32 +64,36 @@ bool isLeftOverByAKill(const std::string& name) {
 
 int signalledStatus(int signal) { return 128 + signal; }
 
-TEST(SecdumpBootTextFile, ARunStoppedAtThePromptLeavesItEmpty) {
-    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        DumpDir dump(bigImage());
-        const std::string answer = dump.dir.file("answer");
-        ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
-        ProcessOptions options = secdumpOptions("", dump.dir.path().string());
-        options.standardInputFile = answer; // never answered
-        RunningProcess run(SECDUMP_EXE, DUMP, options);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (run.outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(run.outputSoFar(), SECDUMP_PROMPT);
-        run.signal(signal);
-        EXPECT_EQ(run.wait().status, signalledStatus(signal));
+class StoppedAtThePrompt : public ::testing::TestWithParam<int> {};
 
-        EXPECT_EQ(dump.bootText(), "");
-        const auto stray = dump.strayFiles({"answer"});
-        if (signal == SIGKILL) { // nothing can clean up after that
-            ASSERT_EQ(stray.size(), 1u);
-            EXPECT_TRUE(isLeftOverByAKill(stray[0])) << stray[0];
-        } else {
-            EXPECT_TRUE(stray.empty()) << stray[0];
-        }
+TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
+    const int signal = GetParam();
+    DumpDir dump(bigImage());
+    const std::string answer = dump.dir.file("answer");
+    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
+    options.standardInputFile = answer; // never answered
+    RunningProcess run(SECDUMP_EXE, DUMP, options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(run.outputSoFar(), SECDUMP_PROMPT);
+    run.signal(signal);
+    EXPECT_EQ(run.wait().status, signalledStatus(signal));
+
+    EXPECT_EQ(dump.bootText(), "");
+    const auto stray = dump.strayFiles({"answer"});
+    if (signal == SIGKILL) { // nothing can clean up after that
+        ASSERT_EQ(stray.size(), 1u);
+        EXPECT_TRUE(isLeftOverByAKill(stray[0])) << stray[0];
+    } else {
+        EXPECT_EQ(stray, std::vector<std::string>{});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
+                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
     DumpDir dump(bigImage());
@@ -113,7 +117,8 @@ TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
 
         // Or the older text, when the signal came before the run began.
         const std::string text = dump.bootText();
-        EXPECT_TRUE(text.empty() || text == whole || text == OLD_TEXT) << "a boot text of " << text.size() << " bytes";
+        EXPECT_TRUE(text.empty() || text == whole || text == OLD_TEXT)
+            << "a boot text of " << text.size() << " bytes";
         for (const std::string& stray : dump.strayFiles()) {
             EXPECT_TRUE(signal == SIGKILL && isLeftOverByAKill(stray)) << stray;
             fs::remove(dump.dir.path() / stray);
@@ -175,7 +180,8 @@ TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) 
     const fs::path real = dump.dir.path() / "real";
     fs::create_directory(real);
     writeFile(real / "target.c", OLD_TEXT);
-    fs::permissions(real / "target.c", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(real / "target.c",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::remove(dump.dir.path() / "prog.out.c");
     fs::create_symlink("real/target.c", dump.dir.path() / "prog.out.c");
     EXPECT_EQ(dump.run().status, 0x80);

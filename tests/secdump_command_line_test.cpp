@@ -11,8 +11,6 @@
 using coff_image::Image;
 using coff_image::Layout;
 using coff_image::loaded;
-using coff_image::placed;
-using coff_image::withoutRawData;
 using namespace test_support;
 
 namespace {
@@ -109,7 +107,7 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
             std::filesystem::create_directory(image);
 #ifndef _WIN32
         else
-            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+            EXPECT_EQ(mkfifo(image.c_str(), 0600), 0);
 #endif
         writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
         const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
@@ -134,10 +132,10 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
         bool selects;
     };
     const std::vector<Case> cases = {
-        {"1\n", Layout::Coff1, true}, {"2\n", Layout::Coff2, true}, {"12\n", Layout::Coff1, true},
-        {"2", Layout::Coff2, true},   {"21x\n", Layout::Coff2, true}, {" 2\n", Layout::Coff2, false},
-        {"\n", Layout::Coff2, false}, {"3\n", Layout::Coff2, false},  {"0\n", Layout::Coff2, false},
-        {"+2\n", Layout::Coff2, false}, {"x\n", Layout::Coff2, false}, {"", Layout::Coff2, false},
+        {"1\n", Layout::Coff1, true},   {"2\n", Layout::Coff2, true},   {"12\n", Layout::Coff1, true},
+        {"2", Layout::Coff2, true},     {"21x\n", Layout::Coff2, true}, {" 2\n", Layout::Coff2, false},
+        {"\n", Layout::Coff2, false},   {"3\n", Layout::Coff2, false},  {"0\n", Layout::Coff2, false},
+        {"+2\n", Layout::Coff2, false}, {"x\n", Layout::Coff2, false},  {"", Layout::Coff2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("answer '") + c.answer + "'");
@@ -145,15 +143,15 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
         // An older boot text is emptied whether or not the run goes on.
         writeFile(dir.path() / "prog.out.c", std::string("old contents\n"));
         const DumpRun run = dumpImage(dir, oneSectionImage(c.layout), c.answer);
-        ASSERT_TRUE(run.bootText);
+        const std::string bootText = run.bootText.value_or("no boot text");
         if (c.selects) {
             EXPECT_EQ(run.status, 0x42);
             EXPECT_NE(run.output.find(".text\t\t0042h\t\t0001h\tPROG\n"), std::string::npos);
-            EXPECT_NE(run.bootText->find("0xABCD,  "), std::string::npos);
+            EXPECT_NE(bootText.find("0xABCD,  "), std::string::npos);
         } else {
             EXPECT_EQ(run.output, SECDUMP_PROMPT);
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(*run.bootText, "");
+            EXPECT_EQ(bootText, "");
         }
     }
 }

@@ -34,19 +34,23 @@ TEST_P(EveryCut, EndsCleanlyOrRunsAsTheWholeImage) {
 
     for (std::size_t kept = 0; kept <= whole.size(); ++kept) {
         SCOPED_TRACE(kept);
-        const DumpRun run = dumpImage(dir, {whole.begin(), whole.begin() + kept}, answerFor(image));
-        ASSERT_TRUE(run.bootText);
+        const DumpRun run = dumpImage(dir, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept)},
+                                      answerFor(image));
+        const std::string bootText = run.bootText.value_or("no boot text");
         if (kept >= bytesRead) {
             EXPECT_EQ(run.output, full.output);
             EXPECT_EQ(run.status, full.status);
-            EXPECT_EQ(*run.bootText, *full.bootText);
+            EXPECT_EQ(bootText, *full.bootText);
             continue;
         }
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_EQ(*run.bootText, "");
+        EXPECT_EQ(bootText, "");
         // What was listed before the cut stands; one message names it.
         const auto message = run.output.rfind("Cannot read prog.out: ");
-        ASSERT_NE(message, std::string::npos) << run.output;
+        if (message == std::string::npos) {
+            ADD_FAILURE() << "no message in " << run.output;
+            continue;
+        }
         EXPECT_EQ(run.output.compare(0, message, full.output, 0, message), 0);
         EXPECT_EQ(run.output.find('\n', message), run.output.size() - 1);
         EXPECT_NE(run.output.find(" bytes present\n", message), std::string::npos);

@@ -61,11 +61,11 @@ TEST(SecdumpDamage, ACutImageEndsWithAMessageAndAnEmptyBootText) {
         SCOPED_TRACE(c.keptBytes);
         TempDir dir;
         writeFile(dir.path() / "prog.out.c", std::string("an older boot text\n"));
-        const DumpRun run = dumpImage(dir, {whole.begin(), whole.begin() + c.keptBytes});
+        const DumpRun run =
+            dumpImage(dir, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keptBytes)});
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.listed + "Cannot read prog.out: " + c.message + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        ASSERT_TRUE(run.bootText);
-        EXPECT_EQ(*run.bootText, "");
+        EXPECT_EQ(run.bootText.value_or("no boot text"), "");
     }
 }
 
@@ -106,7 +106,7 @@ TEST(SecdumpDamage, SectionsRunningPastTheLastAddressAreRefused) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {0xFFFFFFF0u, 16, false}, {0xFFFFFFFFu, 1, false}, {0xFFFFFFF0u, 17, true},
+        {0xFFFFFFF0u, 16, false}, {0xFFFFFFFFu, 1, false},   {0xFFFFFFF0u, 17, true},
         {0xFFFFFFFFu, 2, true},   {0xFFFFF000u, 4097, true}, // a third block would start at 0
     };
     for (const Case& c : cases) {
@@ -138,8 +138,8 @@ TEST(SecdumpDamage, SectionsRunningPastTheLastAddressAreRefused) {
 TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
     struct Case {
         std::string name;
-        std::string shown;        // in the listing, with or without -out
-        const char* refusedFor;   // with -out: the character named, or nullptr
+        std::string shown;      // in the listing, with or without -out
+        const char* refusedFor; // with -out: the character named, or nullptr
     };
     const std::vector<Case> cases = {
         {"a\nb", "a\\x0Ab", "0x0A"},
@@ -147,13 +147,16 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
         {"t\tb", "t\\x09b", "0x09"},
         {"del\x7F", "del\\x7F", "0x7F"},
         // A C1 control may drive a terminal, but a boot text carries it.
-        {"c1\x9B" "1m", "c1\\x9B1m", nullptr},
+        {"c1\x9B"
+         "1m",
+         "c1\\x9B1m", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         Image image;
         image.sections = {withoutRawData(c.name, 0x40, 0x10), loaded(c.name, 0x80, {1, 2, 3})};
-        const std::string listed = c.shown + "\t\t0040h\t\t0000h\tPROG\n" + c.shown + "\t\t0080h\t\t0003h\tPROG\n";
+        const std::string listed =
+            c.shown + "\t\t0040h\t\t0000h\tPROG\n" + c.shown + "\t\t0080h\t\t0003h\tPROG\n";
 
         const DumpRun plain = dumpImage(image, "2\n", false);
         EXPECT_EQ(plain.output, SECDUMP_PROMPT + HEAD + listed + "\nEntry Point is: 0000\n\n");
@@ -161,8 +164,9 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
 
         const DumpRun withOut = dumpImage(image);
         if (c.refusedFor) {
-            EXPECT_EQ(withOut.output, SECDUMP_PROMPT + HEAD + listed + "Cannot dump prog.out: the name of section 2 (" +
-                                          c.shown + ") holds the control character " + c.refusedFor +
+            EXPECT_EQ(withOut.output, SECDUMP_PROMPT + HEAD + listed +
+                                          "Cannot dump prog.out: the name of section 2 (" + c.shown +
+                                          ") holds the control character " + c.refusedFor +
                                           ", which a boot text cannot carry\n");
             EXPECT_EQ(withOut.status, hostExitStatus(-1));
             EXPECT_EQ(*withOut.bootText, "");

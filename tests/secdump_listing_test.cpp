@@ -93,8 +93,8 @@ TEST_P(BothLayouts, PagesListAsProgOrDataAndBecomeTheSignedSpace) {
         const char* space;
     };
     const bool coff2 = GetParam() == Layout::Coff2;
-    std::vector<Case> cases = {{0, "PROG", "0"},    {1, "DATA", "1"},    {2, "DATA", "2"},
-                               {0xFF, "DATA", "-1"}, {0x80, "DATA", "-128"}};
+    std::vector<Case> cases = {
+        {0, "PROG", "0"}, {1, "DATA", "1"}, {2, "DATA", "2"}, {0xFF, "DATA", "-1"}, {0x80, "DATA", "-128"}};
     if (coff2) // only the low byte of the COFF2 page field counts
         cases.push_back({256, "PROG", "0"});
     for (const Case& c : cases) {
@@ -103,10 +103,9 @@ TEST_P(BothLayouts, PagesListAsProgOrDataAndBecomeTheSignedSpace) {
         image.sections = {loaded("p", 0x40, {0x1234}, c.page)};
         const DumpRun run = dumpImage(image, answerFor(image));
         SCOPED_TRACE(c.page);
-        EXPECT_NE(run.output.find(std::string("p\t\t0040h\t\t0001h\t") + c.listed + "\n"),
+        EXPECT_NE(run.output.find(std::string("p\t\t0040h\t\t0001h\t") + c.listed + "\n"), std::string::npos);
+        EXPECT_NE(run.bootText.value_or("").find(std::string("\nspace = ") + c.space + "\n"),
                   std::string::npos);
-        ASSERT_TRUE(run.bootText);
-        EXPECT_NE(run.bootText->find(std::string("\nspace = ") + c.space + "\n"), std::string::npos);
     }
 }
 
@@ -166,18 +165,16 @@ TEST(SecdumpListing, SectionsThatAreListedButNotDumped) {
     Image image;
     image.sections = {
         withoutRawData(".bss", 0x100, 3),          // raw-data position 0
-        loaded(".xref", 0x200, {1, 2, 3}),           // never dumped
+        loaded(".xref", 0x200, {1, 2, 3}),         // never dumped
         placed("huge", 0x300, 0x80000000u, 0x100), // negative as a signed size
-        placed("neg", 0x400, 0xFFFFFFFFu, 0x100),
-        placed("zero", 0x500, 0, 0x100),
+        placed("neg", 0x400, 0xFFFFFFFFu, 0x100),  placed("zero", 0x500, 0, 0x100),
     };
     const DumpRun run = dumpImage(image);
-    EXPECT_NE(run.output.find(LISTING_HEAD +
-                              ".bss\t\t0100h\t\t0000h\tPROG\n"
-                              ".xref\t\t0200h\t\t0003h\tPROG\n"
-                              "huge\t\t0300h\t\t80000000h\tPROG\n"
-                              "neg\t\t0400h\t\tffffffffh\tPROG\n"
-                              "zero\t\t0500h\t\t0000h\tPROG\n"),
+    EXPECT_NE(run.output.find(LISTING_HEAD + ".bss\t\t0100h\t\t0000h\tPROG\n"
+                                             ".xref\t\t0200h\t\t0003h\tPROG\n"
+                                             "huge\t\t0300h\t\t80000000h\tPROG\n"
+                                             "neg\t\t0400h\t\tffffffffh\tPROG\n"
+                                             "zero\t\t0500h\t\t0000h\tPROG\n"),
               std::string::npos);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(*run.bootText, "");
@@ -207,10 +204,8 @@ TEST(SecdumpListing, TimeStampsInLocalTimeWithLeadingZeros) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {0, "Thu Jan 01 00:00:00 1970"},
-        {0x7FFFFFFF, "Tue Jan 19 03:14:07 2038"},
-        {1709251199, "Thu Feb 29 23:59:59 2024"},
-        {-1, "(time stamp -1)"},
+        {0, "Thu Jan 01 00:00:00 1970"},          {0x7FFFFFFF, "Tue Jan 19 03:14:07 2038"},
+        {1709251199, "Thu Feb 29 23:59:59 2024"}, {-1, "(time stamp -1)"},
         {INT32_MIN, "(time stamp -2147483648)"},
     };
     for (const Case& c : cases) {

@@ -36,14 +36,14 @@ TEST(SimulatedBoard, CallsOutOfOrderOrWithForeignHandlesFail) {
     std::string problem;
     std::uint16_t word = 1;
     std::int32_t one = 1;
-    EXPECT_EQ(b.hpiOpen(1), 0u);                  // not open
+    EXPECT_EQ(b.hpiOpen(1), 0u);                            // not open
     EXPECT_EQ(b.open(0x278, BoardSettings{}, problem), -1); // no board at that port
     const std::int32_t handle = b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem);
     EXPECT_EQ(b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem), -1); // already open
     EXPECT_FALSE(b.resetDsp(handle + 1));
     const std::uint32_t hpi = b.hpiOpen(handle);
     ASSERT_NE(hpi, 0u);
-    EXPECT_EQ(b.hpiOpen(handle), 0u);             // already open
+    EXPECT_EQ(b.hpiOpen(handle), 0u);              // already open
     EXPECT_FALSE(b.hpiWrite(hpi, &word, &one, 0)); // the DSP is still in reset
     EXPECT_TRUE(b.unresetDsp(handle));
     EXPECT_FALSE(b.hpiWrite(hpi + 1, &word, &one, 0));
@@ -67,8 +67,9 @@ TEST(SimulatedBoard, WritesPastTheEndOrWithBadCountsWriteNothing) {
         std::int32_t count;
         bool ok;
     };
-    for (const Case c : {Case{0xF8, 8, true}, Case{0xF9, 8, false}, Case{0x100, 0, true}, Case{0x101, 0, false},
-                         Case{0xFFFFFFFF, 2, false}, Case{0, -1, false}, Case{0, INT32_MIN, false}}) {
+    for (const Case c :
+         {Case{0xF8, 8, true}, Case{0xF9, 8, false}, Case{0x100, 0, true}, Case{0x101, 0, false},
+          Case{0xFFFFFFFF, 2, false}, Case{0, -1, false}, Case{0, INT32_MIN, false}}) {
         std::int32_t count = c.count;
         EXPECT_EQ(b.hpiWrite(hpi, block.data(), &count, c.dest), c.ok) << c.dest << " " << c.count;
     }

@@ -1,5 +1,7 @@
 #include "hostload_runner.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -51,6 +53,21 @@ std::vector<std::uint16_t> readMemoryFile(const std::string& path) {
         words[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                               (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     return words;
+}
+
+std::string firstDifference(const std::vector<std::uint16_t>& actual,
+                            const std::vector<std::uint16_t>& expected) {
+    const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (a == actual.end() && e == expected.end())
+        return "";
+    char text[160];
+    if (a == actual.end() || e == expected.end())
+        std::snprintf(text, sizeof text, "%zu words where %zu were expected", actual.size(), expected.size());
+    else
+        std::snprintf(text, sizeof text, "word 0x%04zX holds 0x%04X where 0x%04X was expected",
+                      static_cast<std::size_t>(a - actual.begin()), static_cast<unsigned>(*a),
+                      static_cast<unsigned>(*e));
+    return text;
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -29,8 +29,8 @@ inline const std::string ENTRY_AND_CLOSE = "**    Writing program entry point to
 
 // The journal of a board that comes up with the default handles.
 inline const std::vector<std::string> BOARD_UP_CALLS = {
-    "evmdsk54x_open port=0x378 2 1 1 -> 1",   "evmdsk54x_hpi_open board=1 -> 18512",
-    "evmdsk54x_reset_dsp board=1 0 -> 1",     "evmdsk54x_unreset_dsp board=1 0 -> 1",
+    "evmdsk54x_open port=0x378 2 1 1 -> 1",  "evmdsk54x_hpi_open board=1 -> 18512",
+    "evmdsk54x_reset_dsp board=1 0 -> 1",    "evmdsk54x_unreset_dsp board=1 0 -> 1",
     "evmdsk54x_flash_access board=1 0 -> 1",
 };
 inline const std::vector<std::string> ENTRY_AND_CLOSE_CALLS = {
@@ -78,6 +78,10 @@ private:
 std::vector<std::string> lines(const std::string& text);
 LoadRun loadRunOf(const ProcessResult& process, const std::string& journalPath);
 std::vector<std::uint16_t> readMemoryFile(const std::string& path);
+// Empty when the two memories are the same; else where they first differ,
+// so that a failure shows that rather than two lists of thousands of words.
+std::string firstDifference(const std::vector<std::uint16_t>& actual,
+                            const std::vector<std::uint16_t>& expected);
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts);
 
 } // namespace test_support

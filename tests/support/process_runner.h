@@ -10,9 +10,9 @@
 namespace test_support {
 
 struct ProcessResult {
-    int status = 0;       // the exit status as the host reports it
-    std::string output;   // standard output, with its line ends made LF
-    std::string errors;   // standard error, likewise
+    int status = 0;     // the exit status as the host reports it
+    std::string output; // standard output, with its line ends made LF
+    std::string errors; // standard error, likewise
 };
 
 struct ProcessOptions {
@@ -38,7 +38,7 @@ public:
     RunningProcess& operator=(const RunningProcess&) = delete;
 
     ProcessResult wait();
-    void kill(); // at once, with no chance to clean up
+    void kill();             // at once, with no chance to clean up
     void signal(int number); // POSIX only
     std::string outputSoFar() const;
 

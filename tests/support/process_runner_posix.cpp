@@ -49,13 +49,15 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
     }
     runner_detail::applyChanges(environment, changes);
     std::vector<std::string> result;
+    result.reserve(environment.size());
     for (const auto& [name, value] : environment)
-        result.push_back(name + "=" + value);
+        result.push_back(name + '=' + value);
     return result;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
+    result.reserve(texts.size() + 1);
     for (auto& text : texts)
         result.push_back(text.data());
     result.push_back(nullptr);
@@ -82,13 +84,16 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
     const bool fifoInput = !options.standardInputFile.empty();
     const std::string input = fifoInput ? options.standardInputFile : (dir / "stdin").string();
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), fifoInput ? O_RDWR : O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     for (int descriptor : options.closedDescriptors)
         posix_spawn_file_actions_addclose(&actions, descriptor);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
-    const int spawned = posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         delete state_;
@@ -116,8 +121,9 @@ ProcessResult RunningProcess::wait() {
     if (waitpid(state_->pid, &waitStatus, 0) != state_->pid)
         throw std::runtime_error("cannot wait for " + state_->program);
     state_->waited = true;
-    return runner_detail::resultIn(state_->scratch->path().string(),
-                                   WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus));
+    return runner_detail::resultIn(state_->scratch->path().string(), WIFEXITED(waitStatus)
+                                                                         ? WEXITSTATUS(waitStatus)
+                                                                         : 128 + WTERMSIG(waitStatus));
 }
 
 } // namespace test_support

@@ -119,9 +119,10 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    const BOOL started = CreateProcessA(
-        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-        options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(), &startup, &state_->process);
+    const BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+                       &startup, &state_->process);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);

@@ -17,8 +17,8 @@ ProcessResult runSecdump(const std::vector<std::string>& arguments, const std::s
     return runProcess(SECDUMP_EXE, arguments, secdumpOptions(answer, workingDirectory));
 }
 
-DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageBytes,
-                  const std::string& answer, bool withBootText) {
+DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageBytes, const std::string& answer,
+                  bool withBootText) {
     writeFile(dir.path() / "prog.out", imageBytes);
     std::vector<std::string> arguments;
     if (withBootText)

@@ -1,4 +1,4 @@
-#include "boot_text_file.h"
+#include "file_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +37,7 @@ void closeDescriptor(int descriptor) { ::close(descriptor); }
 
 } // namespace
 
-std::unique_ptr<BootTextFile> BootTextFile::open(const std::string& path) {
+std::unique_ptr<FileSource> FileSource::open(const std::string& path) {
     const int descriptor = openForReading(path.c_str());
     if (descriptor < 0)
         return nullptr;
@@ -46,12 +46,12 @@ std::unique_ptr<BootTextFile> BootTextFile::open(const std::string& path) {
         closeDescriptor(descriptor);
         return nullptr;
     }
-    return std::unique_ptr<BootTextFile>(new BootTextFile(descriptor));
+    return std::unique_ptr<FileSource>(new FileSource(descriptor));
 }
 
-BootTextFile::~BootTextFile() { closeDescriptor(descriptor_); }
+FileSource::~FileSource() { closeDescriptor(descriptor_); }
 
-SourceRead BootTextFile::read(std::span<char> into) {
+SourceRead FileSource::read(std::span<char> into) {
     for (;;) {
         const auto got = readSome(descriptor_, into.data(), into.size());
         if (got >= 0)
@@ -66,7 +66,8 @@ void holdStandardDescriptors() {
     // Held on the null device: the lowest free descriptor goes to the next
     // open. (Windows' C runtime keeps its three for the standard streams.)
     int descriptor = 0;
-    while (descriptor <= 2 && (::fcntl(descriptor, F_GETFD) != -1 || ::open("/dev/null", O_RDWR) == descriptor))
+    while (descriptor <= 2 &&
+           (::fcntl(descriptor, F_GETFD) != -1 || ::open("/dev/null", O_RDWR) == descriptor))
         ++descriptor;
 #endif
 }

@@ -9,18 +9,18 @@
 
 namespace hostload {
 
-class BootTextFile final : public ByteSource {
+class FileSource final : public ByteSource {
 public:
     // nullptr when the file cannot be opened for reading, or is a directory.
-    static std::unique_ptr<BootTextFile> open(const std::string& path);
-    ~BootTextFile() override;
-    BootTextFile(const BootTextFile&) = delete;
-    BootTextFile& operator=(const BootTextFile&) = delete;
+    static std::unique_ptr<FileSource> open(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
 
     SourceRead read(std::span<char> into) override;
 
 private:
-    explicit BootTextFile(int descriptor) : descriptor_(descriptor) {}
+    explicit FileSource(int descriptor) : descriptor_(descriptor) {}
     int descriptor_;
 };
 

@@ -8,7 +8,8 @@
 # simulated board at all.
 
 install(TARGETS secdump hostload RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md docs/boot-text-format.md docs/simulated-board.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/boot-text-format.md docs/design.md docs/simulated-board.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(WIN32)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)

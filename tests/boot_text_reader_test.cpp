@@ -1,6 +1,7 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
 #include "boot_text_reader.h"
+#include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <ostream>
 
 using namespace hostload;
+using test_support::TWO_BLOCKS;
+using test_support::withCrLf;
 
 namespace {
 
@@ -82,38 +85,8 @@ std::string block(const std::string& opener, const std::string& dest, const std:
            "\n\nchecksum = " + checksum + "\n\n";
 }
 
-// Two blocks as the writer writes them: the first of six words after a
-// section line, then a further one of five that begins with its src_addr line.
-const std::string TWO_BLOCKS = "Section = .text\n"                      // 1
-                               "src_addr = 0x0 \n"                      // 2
-                               "length = 0x6 (6) \n"                    // 3
-                               "dest_addr = 0x80\n"                     // 4
-                               "space = 0\n"                            // 5
-                               "    \n"                                 // 6
-                               "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
-                               "    0x0080,  0x0043,  \n"               // 8
-                               "\n"                                     // 9
-                               "checksum = 0x  C3\n"                    // 10
-                               "\n"                                     // 11
-                               "src_addr = 0x0 \n"                      // 12
-                               "length = 0x5 (5) \n"                    // 13
-                               "dest_addr = 0x86\n"                     // 14
-                               "space = 0\n"                            // 15
-                               "    \n"                                 // 16
-                               "0x1234,  0xABCD,  0x0000,  0xFFFF,  \n" // 17
-                               "    0xD013,  \n"                        // 18
-                               "\n"                                     // 19
-                               "checksum = 0x9615\n"                    // 20
-                               "\n";
 const ReadBlock FIRST{0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}};
-const ReadBlock SECOND{0x86, {0x1234, 0xABCD, 0x0000, 0xFFFF, 0xD013}};
-
-std::string withCrLf(const std::string& text) {
-    std::string crlf;
-    for (char c : text)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return crlf;
-}
+const ReadBlock SECOND{0x86, {0x1234}};
 
 TEST(BootTextReader, ReadsTheBlocksAsWrittenWithLfOrCrLf) {
     for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
@@ -152,8 +125,8 @@ TEST(BootTextReader, AnyPieceSizeReadsAlike) {
     // Every byte a piece of its own puts a read boundary everywhere, also
     // inside each word, prefix, line end and checksum.
     std::string lowerCase = TWO_BLOCKS;
-    lowerCase.replace(lowerCase.find("0xABCD"), 6, "0Xabcd");
-    const std::string damaged = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013") + 4);
+    lowerCase.replace(lowerCase.find("0xFF00"), 6, "0Xff00");
+    const std::string damaged = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234") + 4);
     for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS), lowerCase, damaged}) {
         const ReadAll whole = readAll(text);
         for (std::size_t piece : {1u, 2u, 7u, 16u}) {
@@ -210,17 +183,17 @@ TEST(BootTextReader, RefusalsNameTheSameLineWithCrLf) {
 // A file cut short inside the last word of its last block, where no
 // checksum line can show it.
 TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
-    const std::string head = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013"));
+    const std::string head = TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234"));
     const std::string refused =
-        "the text ends in word 5 of 5, which is not written whole as \"0xHHHH,\", as in a text cut short";
+        "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short";
     struct Case {
         std::string end;
         bool loads;
     };
     const std::vector<Case> cases = {
-        {"0", false},        {"0x", false},           {"0xD", false},      {"0xD0", false},
-        {"0xD01", false},    {"0xD013", false},       {"0xD013,", true},   {"0xD013,  ", true},
-        {"0xD013,\n", true}, {"0xD013,  \n\n", true}, {"0xD0130,", false}, {"D013,", false},
+        {"0", false},        {"0x", false},           {"0x1", false},      {"0x12", false},
+        {"0x123", false},    {"0x1234", false},       {"0x1234,", true},   {"0x1234,  ", true},
+        {"0x1234,\n", true}, {"0x1234,  \n\n", true}, {"0x12340,", false}, {"1234,", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
@@ -231,7 +204,7 @@ TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
         } else if (!all.refusal) {
             ADD_FAILURE() << "loaded";
         } else {
-            EXPECT_EQ(all.refusal->line, 18u);
+            EXPECT_EQ(all.refusal->line, 17u);
             // Words that are not hexadecimal at all are refused as such.
             if (c.end != "0x") {
                 EXPECT_EQ(all.refusal->reason, refused);
@@ -256,7 +229,7 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
         {"0x8000", '\x01', 7, 0},             // in a word
         {"checksum = 0x  C3", '\x7F', 10, 0}, // DEL, in the first block's checksum line
         {"\n\nsrc_addr", '\x1A', 12, 1},      // a Ctrl-Z with text after it
-        {"0xD013", '\x08', 18, 1},            // a backspace in the second block
+        {"0x1234,", '\x08', 17, 1},           // a backspace in the second block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -279,14 +252,14 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
 TEST(BootTextReader, TheWhiteSpaceOfTextAndAFinalCtrlZAreText) {
     std::string spaced = TWO_BLOCKS;
     spaced.replace(spaced.find("length = 0x6"), 8, "length\t=\v");
-    spaced.replace(spaced.find("\nsrc_addr = 0x0 \nlength = 0x5"), 1, "\f\n");
+    spaced.replace(spaced.find("\nsrc_addr = 0x0 \nlength = 0x1"), 1, "\f\n");
     for (const std::string& text : {spaced, TWO_BLOCKS + "\x1A", withCrLf(TWO_BLOCKS) + "\x1A"}) {
         const ReadAll all = readAll(text);
         EXPECT_FALSE(all.refusal) << all.refusal->reason;
         EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
     }
     // A Ctrl-Z that ends the file stops a word as the end of the file would.
-    const ReadAll cut = readAll(TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0xD013") + 4) + "\x1A");
+    const ReadAll cut = readAll(TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234") + 4) + "\x1A");
     ASSERT_TRUE(cut.refusal);
     EXPECT_NE(cut.refusal->reason.find("not written whole"), std::string::npos);
 }
@@ -298,8 +271,8 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
         std::size_t cut;
         std::size_t blocksBefore;
     };
-    for (const Case c : {Case{TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x5"), 1},
-                         Case{TWO_BLOCKS.find("0xD013"), 1}, Case{TWO_BLOCKS.size(), 2}}) {
+    for (const Case c : {Case{TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x1"), 1},
+                         Case{TWO_BLOCKS.find("0x1234"), 1}, Case{TWO_BLOCKS.size(), 2}}) {
         SCOPED_TRACE(c.cut);
         TrickleSource source(TWO_BLOCKS.substr(0, c.cut), 4096, EIO);
         const ReadAll all = readAll(source);

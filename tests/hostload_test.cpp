@@ -1,6 +1,7 @@
 // hostload end to end on the simulated board: its output byte for byte,
 // the driver calls in the journal, the exit status and the memory file.
 #include "hostload_runner.h"
+#include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,6 @@
 using namespace test_support;
 
 namespace {
-
-// Two blocks of one section: a section line and a first block of six
-// words, then a further block that begins with its src_addr line.
-const std::string TWO_BLOCKS = "Section = .text\n"                      // 1
-                               "src_addr = 0x0 \n"                      // 2
-                               "length = 0x6 (6) \n"                    // 3
-                               "dest_addr = 0x80\n"                     // 4
-                               "space = 0\n"                            // 5
-                               "    \n"                                 // 6
-                               "0xFF00,  0x00FF,  0x8000,  0x7FFF,  \n" // 7
-                               "    0x0080,  0x0043,  \n"               // 8
-                               "\n"                                     // 9
-                               "checksum = 0x  C3\n"                    // 10
-                               "\n"                                     // 11
-                               "src_addr = 0x0 \n"                      // 12
-                               "length = 0x1 (1) \n"                    // 13
-                               "dest_addr = 0x86\n"                     // 14
-                               "space = 0\n"                            // 15
-                               "    \n"                                 // 16
-                               "0x1234,  \n"                            // 17
-                               "\n"                                     // 18
-                               "checksum = 0x1234\n"                    // 19
-                               "\n";
 
 const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
                                 "Section Length: 0x6\n"
@@ -65,11 +43,8 @@ TEST(Hostload, LoadsEveryBlockWritesTheEntryAndCloses) {
 }
 
 TEST(Hostload, CrLfLineEndsLoadAlike) {
-    std::string crlf;
-    for (char c : TWO_BLOCKS)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     BoardDir board;
-    const LoadRun run = board.load(crlf);
+    const LoadRun run = board.load(withCrLf(TWO_BLOCKS));
     EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
     EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
 }

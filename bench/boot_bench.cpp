@@ -1,8 +1,11 @@
-// Measures secdump and hostload on a large image against objcopy doing the
-// nearest conversion a user would otherwise reach for, alternating runs and
-// reporting medians, ratios and peak resident memory.
+// Measures secdump and hostload on a large image, and on one ten times
+// larger, against the floors that the file system itself sets (writing the
+// same bytes, reading them) and against objcopy doing the nearest
+// conversion a user would otherwise reach for. Every command runs in the
+// same rounds, in a rotated order, after an untimed warm-up; it prints
+// medians, ratios and peak resident memory, for a disk and for memory.
 //
-//   boot_bench [--runs N] [--dir DIR]
+//   boot_bench [--runs N] [--dir DIR]...
 #include "coff_image_writer.h"
 
 #include <fcntl.h>
@@ -17,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,6 +108,26 @@ coff_image::Image largeImage(int sections) {
     return image;
 }
 
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file system's name, from the kernel's list of mounts: the longest
+// mount point that holds `dir`.
+std::string fileSystemOf(const fs::path& dir) {
+    std::ifstream mounts("/proc/mounts");
+    std::string device, mountPoint, type, rest, best = "unknown";
+    std::size_t longest = 0;
+    const std::string path = fs::canonical(dir).string();
+    while (mounts >> device >> mountPoint >> type && std::getline(mounts, rest))
+        if (path.rfind(mountPoint, 0) == 0 && mountPoint.size() >= longest) {
+            longest = mountPoint.size();
+            best = type;
+        }
+    return best;
+}
+
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data() + from),
@@ -113,81 +138,136 @@ struct Row {
     explicit Row(std::string name) : what(std::move(name)) {}
     std::string what;
     std::vector<double> seconds;
-    long peakKilobytes = 0;
+    long peakKilobytes = 0; // 0: not a program of its own
     void add(const Sample& s) {
         seconds.push_back(s.seconds);
         peakKilobytes = std::max(peakKilobytes, s.peakKilobytes);
     }
+    double medianMs() const { return median(seconds) * 1000; }
 };
 
-void print(const Row& row, const Row* against = nullptr) {
-    std::printf("  %-48s %9.1f ms  %7ld KB", row.what.c_str(), median(row.seconds) * 1000, row.peakKilobytes);
-    if (against)
-        std::printf("   ratio %.2f", median(row.seconds) / median(against->seconds));
+// What a program that only empties the existing boot text, as fopen "w"
+// does, and writes secdump's bytes into it costs: the floor under secdump.
+Sample writeFloor(const fs::path& path, const std::string& bytes) {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    constexpr std::size_t PIECE = std::size_t{1} << 20;
+    for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += PIECE)
+        if (write(fd, bytes.data() + at, std::min(PIECE, bytes.size() - at)) < 0)
+            break;
+    if (fd < 0 || close(fd) != 0) {
+        std::fprintf(stderr, "the write floor cannot write %s\n", path.c_str());
+        std::exit(2);
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0};
+}
+
+void print(const Row& row) {
+    std::printf("  %-46s %9.1f ms", row.what.c_str(), row.medianMs());
+    if (row.peakKilobytes)
+        std::printf("  %7ld KB", row.peakKilobytes);
     std::printf("\n");
+}
+
+void printRatio(const char* what, const Row& row, const Row& against, double goal) {
+    const double ratio = row.medianMs() / against.medianMs();
+    std::printf("  %-46s %9.2f    (goal %.2f: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "missed");
+}
+
+// One directory, one scale: every command once untimed, then `runs` rounds
+// with the commands in a rotated order each round.
+void measure(const fs::path& dir, const char* filesystem, int scale, int runs) {
+    const std::string secdump = SECDUMP_EXE, hostload = HOSTLOAD_EXE;
+    const std::string none = "/dev/null", answer = (dir / "answer").string();
+    const std::string img = (dir / "image.out").string(), text = img + ".c";
+    const std::string payload = (dir / "payload.bin").string(), hex = (dir / "payload.hex").string();
+    const std::map<std::string, std::string> board = {{"EVMDSK54X_MEMORY_WORDS", "8388608"},
+                                                      {"EVMDSK54X_MEMORY", (dir / "dsp.mem").string()}};
+    const auto image = coff_image::build(largeImage(3 * scale));
+    writeBytes(dir / "image.out", image);
+    writeBytes(dir / "payload.bin", image, 22 + 48 * static_cast<std::size_t>(3 * scale)); // the words alone
+    writeBytes(dir / "answer", {'2', '\n'});
+
+    Row dump("secdump -out image.out"), floor("write floor: O_TRUNC and 1 MiB writes");
+    Row toHex("objcopy -I binary -O ihex"), load("hostload image.out.c (8M-word memory file)");
+    Row cat("cat image.out.c > /dev/null"), fromHex("objcopy -I ihex -O binary");
+    Row copy("cp image.out.c copy.c (reference)");
+    std::string bootText;
+    const std::vector<std::pair<Row*, std::function<Sample()>>> commands = {
+        {&dump,
+         [&] {
+             return run({secdump, "-out", img}, answer, none);
+         }},
+        {&floor, [&] { return writeFloor(text, bootText); }},
+        {&toHex,
+         [&] {
+             return run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none);
+         }},
+        {&load,
+         [&] {
+             return run({hostload, text}, none, none, board);
+         }},
+        {&cat,
+         [&] {
+             return run({"cat", text}, none, none);
+         }},
+        {&fromHex,
+         [&] {
+             return run({"objcopy", "-I", "ihex", "-O", "binary", hex, (dir / "back.bin").string()}, none,
+                        none);
+         }},
+        {&copy,
+         [&] {
+             return run({"cp", text, (dir / "copy.c").string()}, none, none);
+         }},
+    };
+    // The warm-up leaves an old boot text, memory file and Intel HEX file in
+    // place, as a user re-running the chain has them.
+    commands[0].second();
+    bootText = readWhole(text);
+    for (const auto& [row, command] : commands)
+        command();
+    for (int round = 0; round < runs; ++round)
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const auto& [row, command] = commands[(k + static_cast<std::size_t>(round)) % commands.size()];
+            row->add(command());
+        }
+
+    std::printf("\n%s, %dx: image %zu bytes, boot text %zu bytes, Intel HEX %ju bytes\n", filesystem, scale,
+                image.size(), bootText.size(), static_cast<std::uintmax_t>(fs::file_size(hex)));
+    for (const Row* row : {&dump, &floor, &toHex, &load, &cat, &fromHex, &copy})
+        print(*row);
+    printRatio("secdump / write floor", dump, floor, 1.2);
+    printRatio("secdump / objcopy -I binary -O ihex", dump, toHex, 0.45);
+    printRatio("hostload / cat", load, cat, 4.0);
+    printRatio("hostload / objcopy -I ihex -O binary", load, fromHex, 0.2);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 9;
-    fs::path dir;
+    std::vector<fs::path> dirs;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--dir") == 0)
-            dir = argv[i + 1];
+            dirs.emplace_back(argv[i + 1]);
     }
-    const bool ownDir = dir.empty();
-    if (ownDir)
-        dir = fs::temp_directory_path() / ("boot-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string secdump = SECDUMP_EXE, hostload = HOSTLOAD_EXE;
-    const std::map<std::string, std::string> board = {{"EVMDSK54X_MEMORY_WORDS", "8388608"},
-                                                      {"EVMDSK54X_MEMORY", (dir / "dsp.mem").string()}};
-    writeBytes(dir / "answer", {'2', '\n'});
-    const std::string none = "/dev/null";
-
-    std::printf("boot_bench: %d runs each, alternating, in %s\n", runs, dir.c_str());
-    for (int scale : {1, 10}) {
-        const std::size_t imageSize = [&] {
-            const auto image = coff_image::build(largeImage(3 * scale));
-            const std::size_t headers = 22 + 48 * static_cast<std::size_t>(3 * scale);
-            writeBytes(dir / "image.out", image);
-            writeBytes(dir / "payload.bin", image, headers); // the loadable words as raw bytes
-            return image.size();
-        }();
-        const std::string img = (dir / "image.out").string(), text = img + ".c";
-        const std::string payload = (dir / "payload.bin").string(), hex = (dir / "payload.hex").string();
-        std::printf("\nimage: %d sections of 1000000 words (%zu bytes)\n", 3 * scale, imageSize);
-
-        Row dump("secdump -out image.out"), toHex("objcopy -I binary -O ihex payload.bin payload.hex");
-        Row load("hostload image.out.c (8M-word memory file)"),
-            fromHex("objcopy -I ihex -O binary payload.hex");
-        Row floor("cat image.out.c > /dev/null"), copy("cp image.out.c copy.c (writing the same bytes)");
-        const int scaleRuns = scale == 1 ? runs : std::max(3, runs / 3);
-        run({secdump, "-out", img}, (dir / "answer").string(), none); // the files exist from here on
-        run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none);
-        for (int r = 0; r < scaleRuns; ++r) {
-            dump.add(run({secdump, "-out", img}, (dir / "answer").string(), none));
-            toHex.add(run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none));
-            load.add(run({hostload, text}, none, none, board));
-            fromHex.add(
-                run({"objcopy", "-I", "ihex", "-O", "binary", hex, (dir / "back.bin").string()}, none, none));
-            floor.add(run({"cat", text}, none, none));
-            copy.add(run({"cp", text, (dir / "copy.c").string()}, none, none));
-        }
-        std::printf("  boot text: %ju bytes; Intel HEX: %ju bytes\n",
-                    static_cast<std::uintmax_t>(fs::file_size(text)),
-                    static_cast<std::uintmax_t>(fs::file_size(hex)));
-        print(dump, &toHex);
-        print(toHex);
-        print(load, &fromHex);
-        print(fromHex);
-        print(floor);
-        print(copy);
+    // By default the temporary directory (a disk) and /dev/shm (memory).
+    if (dirs.empty()) {
+        dirs.push_back(fs::temp_directory_path());
+        if (fs::is_directory("/dev/shm"))
+            dirs.emplace_back("/dev/shm");
     }
-    if (ownDir)
+    std::printf("boot_bench: %d rounds, the commands in a rotated order each round; medians\n", runs);
+    for (const fs::path& parent : dirs) {
+        const fs::path dir = parent / ("boot-bench-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        const std::string filesystem = fileSystemOf(dir) + " (" + parent.string() + ")";
+        for (int scale : {1, 10})
+            measure(dir, filesystem.c_str(), scale, runs);
         fs::remove_all(dir);
+    }
     return 0;
 }

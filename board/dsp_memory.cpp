@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace board {
 namespace {
@@ -41,8 +42,10 @@ public:
 
 protected:
     bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
-        // Low byte first, whatever the host's order; in pieces, so that a
-        // write of any size needs only this buffer.
+        // Low byte first: on a host whose words are, as they stand.
+        if constexpr (std::endian::native == std::endian::little)
+            return file_->writeAt(std::uint64_t{address} * 2, words, std::size_t{count} * 2);
+        // Otherwise in pieces, so that a write of any size needs only this buffer.
         std::array<std::uint8_t, 8192> bytes{};
         std::uint32_t done = 0;
         while (done < count) {

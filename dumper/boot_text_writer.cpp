@@ -1,5 +1,7 @@
 #include "boot_text_writer.h"
 
+#include "data_lines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,37 +10,15 @@
 namespace secdump {
 namespace {
 
-// The block's lines, in the order they are written. The data words are
-// "0x%04X,  " each, with "\n    " before every fifth one; they are formatted
-// by hand below because a block holds up to 2000 of them.
+// The block's lines, in the order they are written. The data lines between
+// them ("0x%04X,  " a word, four to a line) are data_lines' work.
 constexpr const char* HEADER_FORMAT = "src_addr = 0x%X \n"
                                       "length = 0x%X (%d) \n"
                                       "dest_addr = 0x%X\n"
                                       "space = %d\n"
                                       "    \n";
-constexpr const char* DATA_LINE_BREAK = "\n    ";
 constexpr const char* CHECKSUM_FORMAT = "\n\n"
                                         "checksum = 0x%4X\n\n";
-constexpr std::size_t WORDS_PER_LINE = 4;
-
-// The two upper-case hexadecimal digits of every byte value.
-constexpr auto HEX_PAIRS = [] {
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
-    for (std::size_t value = 0; value < 256; ++value) {
-        pairs[2 * value] = DIGITS[value >> 4];
-        pairs[2 * value + 1] = DIGITS[value & 0xF];
-    }
-    return pairs;
-}();
-
-// "0x%04X,  " for one word.
-char* appendWord(char* at, std::uint16_t word) {
-    at = std::copy_n("0x", 2, at);
-    at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word >> 8)], 2, at);
-    at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word & 0xFF)], 2, at);
-    return std::copy_n(",  ", 3, at);
-}
 
 } // namespace
 
@@ -63,8 +43,9 @@ char* BlockWriter::room() {
     if (used_ >= WRITE_SIZE)
         writeOut(WRITE_SIZE);
     if (capacity_ - used_ < BLOCK_TEXT_CAPACITY) {
-        const std::size_t grown =
-            std::min(std::max(2 * capacity_, 2 * BLOCK_TEXT_CAPACITY), WRITE_SIZE + BLOCK_TEXT_CAPACITY);
+        // Room for two blocks first, then at once for all: growing no
+        // further, a large text never holds two large buffers at a time.
+        const std::size_t grown = capacity_ == 0 ? 2 * BLOCK_TEXT_CAPACITY : WRITE_SIZE + BLOCK_TEXT_CAPACITY;
         auto buffer = std::make_unique_for_overwrite<char[]>(grown);
         if (used_ > 0)
             std::memcpy(buffer.get(), buffer_.get(), used_);
@@ -101,17 +82,15 @@ void BlockWriter::write(const BootBlock& block) {
     at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr, block.length,
                         static_cast<int>(block.length), block.dest_addr, block.space);
 
-    // Four words a line; every line after the first begins with "\n    ".
+    // Every line but the last is a full one, followed by the "\n    " that
+    // begins the next.
+    const std::size_t lines = (block.length + WORDS_PER_LINE - 1) / WORDS_PER_LINE;
+    at = appendFullLines(at, block.words.data(), lines - 1);
+    for (std::size_t j = (lines - 1) * WORDS_PER_LINE; j < block.length; ++j)
+        at = appendWord(at, block.words[j]);
     std::uint16_t checksum = 0;
-    for (std::uint32_t j = 0; j < block.length;) {
-        if (j != 0)
-            at = std::copy_n(DATA_LINE_BREAK, 5, at);
-        const std::uint32_t lineEnd = std::min<std::uint32_t>(j + WORDS_PER_LINE, block.length);
-        for (; j < lineEnd; ++j) {
-            at = appendWord(at, block.words[j]);
-            checksum = WordChecksum(checksum, block.words[j]);
-        }
-    }
+    for (std::size_t j = 0; j < block.length; ++j)
+        checksum = WordChecksum(checksum, block.words[j]);
     at += std::snprintf(at, static_cast<std::size_t>(end - at), CHECKSUM_FORMAT,
                         static_cast<unsigned>(checksum));
     used_ = static_cast<std::size_t>(at - buffer_.get());

@@ -50,7 +50,8 @@ public:
     int flush();
 
     // A full block of 2000 words, its header lines and checksum line fit here:
-    // 9 characters a word, 5 more every fourth word, 160 for the rest.
+    // 9 characters a word, 5 more every fourth word, 160 for the rest (and
+    // the few bytes that the data lines' formatter may write past its end).
     static constexpr std::size_t BLOCK_TEXT_CAPACITY = MAX_BLOCK_WORDS * 9 + (MAX_BLOCK_WORDS / 4) * 5 + 160;
     static constexpr std::size_t WRITE_SIZE = std::size_t{1} << 20;
 
@@ -59,8 +60,8 @@ private:
     void writeOut(std::size_t bytes);
 
     TextSink* bootText_;
-    // It grows with the text up to WRITE_SIZE + BLOCK_TEXT_CAPACITY, so that
-    // a small image needs no more than a small one's worth.
+    // It grows with the text, to WRITE_SIZE + BLOCK_TEXT_CAPACITY at the
+    // most, so that a small image needs no more than a small one's worth.
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;

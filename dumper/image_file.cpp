@@ -69,9 +69,27 @@ std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, OpenError& e
     return nullptr;
 }
 
+ImageFile::ImageFile(int descriptor)
+    : descriptor_(descriptor), window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {}
+
 ImageFile::~ImageFile() { closeDescriptor(descriptor_); }
 
 ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (into.size() > WINDOW_SIZE)
+        return readFully(offset, into);
+    const bool inWindow = offset >= windowOffset_ && offset - windowOffset_ + into.size() <= windowBytes_;
+    if (!inWindow) {
+        const ImageRead filled = readFully(offset, {window_.get(), WINDOW_SIZE});
+        windowOffset_ = offset;
+        windowBytes_ = filled.bytes;
+        windowError_ = filled.error;
+    }
+    const std::size_t bytes = std::min<std::uint64_t>(into.size(), windowBytes_ - (offset - windowOffset_));
+    std::copy_n(window_.get() + (offset - windowOffset_), bytes, into.begin());
+    return {bytes, bytes < into.size() ? windowError_ : 0};
+}
+
+ImageRead ImageFile::readFully(std::uint64_t offset, std::span<std::uint8_t> into) {
     ImageRead result;
     while (result.bytes < into.size()) {
         const long long got = readSomeAt(descriptor_, into.data() + result.bytes, into.size() - result.bytes,

@@ -1,5 +1,7 @@
 // The COFF image named on secdump's command line, read at offsets with the
-// host's own reads, so that every error has its number.
+// host's own reads, so that every error has its number. It reads ahead a
+// window at a time: the walk asks for a block of 4000 bytes at a time, and
+// a read call for each would cost more than the copying.
 #pragma once
 
 #include "image_source.h"
@@ -22,9 +24,17 @@ public:
 
     ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
 
+    static constexpr std::size_t WINDOW_SIZE = 256 * 1024;
+
 private:
-    explicit ImageFile(int descriptor) : descriptor_(descriptor) {}
+    explicit ImageFile(int descriptor);
+    ImageRead readFully(std::uint64_t offset, std::span<std::uint8_t> into);
+
     int descriptor_;
+    std::unique_ptr<std::uint8_t[]> window_; // WINDOW_SIZE bytes of the image from windowOffset_ on
+    std::uint64_t windowOffset_ = 0;
+    std::size_t windowBytes_ = 0; // how many of them the image holds
+    int windowError_ = 0;         // of the read that ended the window short, if one failed
 };
 
 } // namespace secdump

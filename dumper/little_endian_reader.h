@@ -1,8 +1,10 @@
 // Bounds-checked little-endian field reads over a record's bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 
@@ -28,9 +30,15 @@ public:
 
     std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
 
-    // Consecutive 16-bit fields from `offset` on, one for each of `into`.
+    // Consecutive 16-bit fields from `offset` on, one for each of `into`:
+    // the words of a block, millions of them in an image. On a host whose
+    // words are little-endian they are the bytes as they stand.
     void u16s(std::size_t offset, std::span<std::uint16_t> into) const {
         auto b = field(offset, into.size() * 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(into.data(), b.data(), b.size());
+            return;
+        }
         for (std::size_t i = 0; i < into.size(); ++i)
             into[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
     }

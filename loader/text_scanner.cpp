@@ -2,7 +2,9 @@
 
 #include "file_source.h"
 #include "hex_number.h"
+#include "shaped_lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #if defined(__SSE2__)
@@ -71,18 +73,25 @@ bool TextScanner::readMore() {
         readError_ = got.error;
         return false;
     }
-    // Once a foreign byte is found, nothing after it is handed out.
-    if (end_ == read_)
-        end_ = read_ + findForeignByte({buffer_.data() + read_, got.bytes});
     read_ += got.bytes;
     return true;
 }
 
 bool TextScanner::fill(std::size_t bytes) {
+    // Bytes are looked at for foreign ones only as they are needed, a few
+    // thousand at a time: the shaped data lines, most of a text, are
+    // checked byte for byte by their reader instead.
+    constexpr std::size_t LOOK_AHEAD = 256;
     while (end_ - next_ < bytes) {
+        if (!foreignFound_ && end_ < read_) {
+            const std::size_t upTo = std::min(read_, end_ + std::max(bytes, LOOK_AHEAD));
+            end_ += findForeignByte({buffer_.data() + end_, upTo - end_});
+            foreignFound_ = end_ < upTo;
+            continue;
+        }
         // A Ctrl-Z ends the text only as the file's last byte: read on to see.
-        const bool ctrlZLast = end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z;
-        if ((end_ != read_ && !ctrlZLast) || !readMore())
+        if ((foreignFound_ && !(end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z)) ||
+            !readMore())
             break;
     }
     if (next_ < end_)
@@ -90,10 +99,17 @@ bool TextScanner::fill(std::size_t bytes) {
     // Nothing more to hand out: say why, unless the file simply ended.
     if (readError_ != 0 && !problem_)
         problem_ = TextProblem{line_, "reading the text failed: " + errorText(readError_)};
-    else if (end_ != read_ && !problem_ &&
+    else if (foreignFound_ && !problem_ &&
              !(end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z && sourceEnded_))
         problem_ = TextProblem{line_, foreignByteReason(static_cast<unsigned char>(buffer_[end_]))};
     return false;
+}
+
+bool TextScanner::fillUnchecked(std::size_t bytes) {
+    while (read_ - next_ < bytes)
+        if (!readMore())
+            return false;
+    return true;
 }
 
 bool TextScanner::readToken(Token& token) {
@@ -129,39 +145,52 @@ bool TextScanner::dropRestOfLine() {
 }
 
 std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum) {
-    // The longest step: two spaces, CR LF, four spaces, and "0xHHHH,".
-    constexpr std::size_t LONGEST_STEP = 15;
+    // These read bytes not yet looked at for foreign ones: what they take
+    // matches their shape byte for byte, which no foreign byte does.
     std::size_t count = 0;
-    while (count < into.size() &&
-           (end_ - next_ >= LONGEST_STEP || (fill(LONGEST_STEP) && end_ - next_ >= LONGEST_STEP))) {
+    while (count < into.size() && fillUnchecked(SHAPED_LINE_WINDOW)) {
         const char* at = buffer_.data() + next_;
-        // What stands before the word: nothing (a block's first word), two
-        // spaces, or two spaces that end the line and the next line's four.
-        std::size_t before = 0;
-        if (at[0] == ' ' && at[1] == ' ') {
-            if (at[2] == '0')
-                before = 2;
-            else if (at[2] == '\n' && std::memcmp(at + 3, "    ", 4) == 0)
-                before = 7;
-            else if (at[2] == '\r' && at[3] == '\n' && std::memcmp(at + 4, "    ", 4) == 0)
-                before = 8;
-            else
-                break;
+        // Whole lines where the CPU can, from a line's first word on: a
+        // block's lines begin at its first word and every fourth after it.
+        // Its last line is never a whole one: no further line follows.
+        if (readShapedLines && count % 4 == 0 && into.size() - count > 4) {
+            const bool crLf = at[36] == '\r';
+            const std::size_t stride = SHAPED_LINE_SIZE + (crLf ? 1 : 0);
+            const std::size_t inBuffer = (read_ - next_ - SHAPED_LINE_WINDOW) / stride + 1;
+            const std::size_t wanted = std::min((into.size() - count - 1) / 4, inBuffer);
+            const std::size_t lines = readShapedLines(at, wanted, crLf, &into[count], checksum);
+            count += 4 * lines;
+            next_ += lines * stride;
+            end_ = std::max(end_, next_);
+            line_ += lines;
+            if (lines > 0)
+                continue;
         }
-        const char* word = at + before;
-        if (word[0] != '0' || word[1] != 'x' || word[6] != ',')
+        // One word, and the white space after it when a further word
+        // follows in the same shape: two spaces, or the line end and four.
+        if (at[0] != '0' || at[1] != 'x' || at[6] != ',')
             break;
-        const int high = hexDigitValue(static_cast<unsigned char>(word[2]));
-        const int upper = hexDigitValue(static_cast<unsigned char>(word[3]));
-        const int lower = hexDigitValue(static_cast<unsigned char>(word[4]));
-        const int low = hexDigitValue(static_cast<unsigned char>(word[5]));
+        const int high = hexDigitValue(static_cast<unsigned char>(at[2]));
+        const int upper = hexDigitValue(static_cast<unsigned char>(at[3]));
+        const int lower = hexDigitValue(static_cast<unsigned char>(at[4]));
+        const int low = hexDigitValue(static_cast<unsigned char>(at[5]));
         if ((high | upper | lower | low) < 0)
             break;
         const auto value = static_cast<std::uint16_t>(high << 12 | upper << 8 | lower << 4 | low);
         into[count++] = value;
         checksum = static_cast<std::uint16_t>(checksum ^ value);
-        line_ += before > 2;
-        next_ += before + 7;
+        std::size_t step = 7;
+        if (at[7] == ' ' && at[8] == ' ') {
+            if (at[9] == '0')
+                step = 9;
+            else if (at[9] == '\n' && std::memcmp(at + 10, "    ", 4) == 0)
+                step = 14;
+            else if (at[9] == '\r' && at[10] == '\n' && std::memcmp(at + 11, "    ", 4) == 0)
+                step = 15;
+        }
+        line_ += step > 9;
+        next_ += step;
+        end_ = std::max(end_, next_);
     }
     return count;
 }

@@ -97,8 +97,9 @@ public:
     // The fast case of the data words: as many as stand in the buffer in
     // exactly the shape the writer gives them ("0xHHHH," each, then two
     // spaces, and a line end and four spaces after every fourth), up to
-    // into.size(). Each is folded into `checksum`. Returns how many it read;
-    // it stops before anything else, for readHexWord to read.
+    // into.size(); whole lines at a time where the CPU can (shaped_lines).
+    // Each is folded into `checksum`. Returns how many it read; it stops
+    // before anything else, for readHexWord to read.
     std::size_t readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum);
     // A data word, read by the one rule for numbers: white space, then a
     // hexadecimal number, then an optional comma right behind it.
@@ -108,13 +109,17 @@ private:
     // Makes `bytes` bytes lie ahead, or as many as the text still has;
     // false when none does. Only a byte the text cannot give sets problem_.
     bool fill(std::size_t bytes);
+    // Whether `bytes` bytes lie ahead, reading more if need be, of them
+    // looked at for foreign ones or not.
+    bool fillUnchecked(std::size_t bytes);
     bool readMore(); // false when the source has nothing more to give
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_; // only what was read is ever looked at
     std::size_t next_ = 0;                 // the next byte handed out
-    std::size_t end_ = 0;                  // the end of what may be handed out
-    std::size_t read_ = 0; // the end of what was read; a foreign byte stands at end_ when they differ
+    std::size_t end_ = 0;                  // the end of what was looked at and may be handed out
+    std::size_t read_ = 0;                 // the end of what was read
+    bool foreignFound_ = false; // a foreign byte stands at end_: nothing from there on is handed out
     bool sourceEnded_ = false;
     int readError_ = 0; // of the read that ended the source, if one failed
     std::uint64_t line_ = 1;

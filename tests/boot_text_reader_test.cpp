@@ -1,10 +1,12 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
 #include "boot_text_reader.h"
+#include "boot_text_writer.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -166,6 +168,46 @@ TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
         EXPECT_EQ(all.blocks.size(), 1u);
         if (!all.blocks.empty()) {
             EXPECT_EQ(all.blocks[0].words[399], 0x1111u * (399 % 15));
+        }
+    }
+}
+
+// A full block as the writer writes it, read whole lines at a time where
+// the host can: the words come out the same with either line end, and a
+// damaged digit is refused on its own line.
+TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 5));
+    std::string text;
+    secdump::StringSink sink(text);
+    secdump::BlockWriter writer(&sink);
+    writer.writeSectionLine("big");
+    writer.write({0, secdump::MAX_BLOCK_WORDS, 0x80, 0, words});
+    writer.write({0, 7, 0x850, 0, words});
+    writer.flush();
+    const std::vector<ReadBlock> expected = {{0x80, {words.begin(), words.end()}},
+                                             {0x850, {words.begin(), words.begin() + 7}}};
+    for (const std::string& lines : {text, withCrLf(text)}) {
+        EXPECT_EQ(readAll(lines).blocks, expected);
+        // A digit of word 1001, on a line of its own in the middle of the block.
+        std::size_t at = lines.find("0x", lines.find("space = 0"));
+        for (int word = 0; word < 1000; ++word)
+            at = lines.find("0x", at + 2);
+        const auto line = static_cast<std::uint64_t>(std::count(lines.begin(), lines.begin() + at, '\n')) + 1;
+        for (const char damage : {'G', ' '}) {
+            SCOPED_TRACE(std::string("a digit of word 1001 set to '") + damage + "'");
+            std::string damaged = lines;
+            damaged[at + 3] = damage;
+            const ReadAll all = readAll(damaged);
+            EXPECT_TRUE(all.blocks.empty());
+            // A blank splits the word in two numbers: the block then has a
+            // word too many, which shows where its checksum line should be.
+            if (damage == ' ') {
+                EXPECT_GE(all.refusal ? all.refusal->line : 0, line);
+            } else {
+                EXPECT_EQ(all.refusal ? all.refusal->line : 0, line);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The block writer on its own, where a block's text shows a fault more
 // plainly than a whole run.
 #include "boot_text_writer.h"
+#include "data_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,27 @@ TEST(BlockWriter, WithoutABootTextNothingIsWritten) {
     EXPECT_FALSE(writer.BootTextEnabled());
     writer.writeSectionLine(".text");
     writer.write(BootBlock{0, 3, 0, 0, buffer}); // must not touch a stream
+}
+
+TEST(DataLines, TheVectorFormatterWritesWhatThePortableOneWrites) {
+    const FullLinesFormatter vector = vectorFullLinesFormatter();
+    if (!vector)
+        GTEST_SKIP() << "no vector instructions on this host";
+    std::vector<std::uint16_t> words(4 * 500);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 3));
+    words[0] = 0x0000;
+    words[1] = 0xFFFF;
+    const std::size_t lines = words.size() / WORDS_PER_LINE;
+    std::string portable(lines * FULL_LINE_SIZE + FULL_LINE_SLACK, '\0');
+    std::string vectored(portable.size(), '\0');
+    const char* portableEnd = appendFullLinesPortably(portable.data(), words.data(), lines);
+    const char* vectorEnd = vector(vectored.data(), words.data(), lines);
+    EXPECT_EQ(portableEnd - portable.data(), vectorEnd - vectored.data());
+    portable.resize(lines * FULL_LINE_SIZE);
+    vectored.resize(lines * FULL_LINE_SIZE);
+    EXPECT_EQ(vectored, portable);
+    EXPECT_EQ(portable.substr(0, FULL_LINE_SIZE), "0x0000,  0xFFFF,  0x3C6E,  0xDAA5,  \n    ");
 }
 
 TEST(WordChecksum, IsTheExclusiveOrOfTheWords) {

@@ -64,7 +64,10 @@ FullLinesFormatter chooseFullLinesFormatter() {
 
 } // namespace
 
-const FullLinesFormatter appendFullLines = chooseFullLinesFormatter();
+char* appendFullLines(char* at, const std::uint16_t* words, std::size_t lines) {
+    static const FullLinesFormatter chosen = chooseFullLinesFormatter();
+    return chosen(at, words, lines);
+}
 
 char* appendWord(char* at, std::uint16_t word) {
     at = std::copy_n("0x", 2, at);

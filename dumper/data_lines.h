@@ -21,8 +21,8 @@ char* appendWord(char* at, std::uint16_t word);
 // `lines` full lines of the words from `words` on, each with the "\n    "
 // that begins the next; returns the end. May write FULL_LINE_SLACK bytes
 // beyond it.
+char* appendFullLines(char* at, const std::uint16_t* words, std::size_t lines);
 using FullLinesFormatter = char* (*)(char* at, const std::uint16_t* words, std::size_t lines);
-extern const FullLinesFormatter appendFullLines;
 
 // The two ways, for the tests that hold them against each other.
 char* appendFullLinesPortably(char* at, const std::uint16_t* words, std::size_t lines);

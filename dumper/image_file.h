@@ -24,7 +24,7 @@ public:
 
     ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
 
-    static constexpr std::size_t WINDOW_SIZE = 256 * 1024;
+    static constexpr std::size_t WINDOW_SIZE = std::size_t{256} * 1024;
 
 private:
     explicit ImageFile(int descriptor);

@@ -74,16 +74,25 @@ __attribute__((target("ssse3"))) std::size_t readShapedLinesSsse3(const char* at
 }
 #endif
 
+using ShapedLinesReader = std::size_t (*)(const char* at, std::size_t lines, bool crLf, std::uint16_t* words,
+                                          std::uint16_t& checksum);
+
+std::size_t readNoLines(const char*, std::size_t, bool, std::uint16_t*, std::uint16_t&) { return 0; }
+
 ShapedLinesReader chooseReader() {
 #ifdef DSK_HAVE_SSSE3_LINES
     if (__builtin_cpu_supports("ssse3"))
         return readShapedLinesSsse3;
 #endif
-    return nullptr;
+    return readNoLines;
 }
 
 } // namespace
 
-const ShapedLinesReader readShapedLines = chooseReader();
+std::size_t readShapedLines(const char* at, std::size_t lines, bool crLf, std::uint16_t* words,
+                            std::uint16_t& checksum) {
+    static const ShapedLinesReader chosen = chooseReader();
+    return chosen(at, lines, crLf, words, checksum);
+}
 
 } // namespace hostload

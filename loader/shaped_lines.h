@@ -21,10 +21,9 @@ inline constexpr std::size_t SHAPED_LINE_WINDOW = 48;
 // Reads up to `lines` whole lines from `at`, which has at least
 // SHAPED_LINE_WINDOW bytes readable, into `words` (four a line), folding
 // each word into `checksum`. Returns how many lines it read; they end with
-// CR LF when `crLf` is set, else with LF.
-using ShapedLinesReader = std::size_t (*)(const char* at, std::size_t lines, bool crLf, std::uint16_t* words,
-                                          std::uint16_t& checksum);
-// nullptr where the CPU or the compiler has no such instructions.
-extern const ShapedLinesReader readShapedLines;
+// CR LF when `crLf` is set, else with LF. None where the CPU or the
+// compiler has no such instructions.
+std::size_t readShapedLines(const char* at, std::size_t lines, bool crLf, std::uint16_t* words,
+                            std::uint16_t& checksum);
 
 } // namespace hostload

@@ -153,7 +153,7 @@ std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uin
         // Whole lines where the CPU can, from a line's first word on: a
         // block's lines begin at its first word and every fourth after it.
         // Its last line is never a whole one: no further line follows.
-        if (readShapedLines && count % 4 == 0 && into.size() - count > 4) {
+        if (count % 4 == 0 && into.size() - count > 4) {
             const bool crLf = at[36] == '\r';
             const std::size_t stride = SHAPED_LINE_SIZE + (crLf ? 1 : 0);
             const std::size_t inBuffer = (read_ - next_ - SHAPED_LINE_WINDOW) / stride + 1;

@@ -194,7 +194,9 @@ TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
         std::size_t at = lines.find("0x", lines.find("space = 0"));
         for (int word = 0; word < 1000; ++word)
             at = lines.find("0x", at + 2);
-        const auto line = static_cast<std::uint64_t>(std::count(lines.begin(), lines.begin() + at, '\n')) + 1;
+        const auto line = static_cast<std::uint64_t>(std::count(
+                              lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                          1;
         for (const char damage : {'G', ' '}) {
             SCOPED_TRACE(std::string("a digit of word 1001 set to '") + damage + "'");
             std::string damaged = lines;

@@ -84,7 +84,7 @@ TEST(DataLines, TheVectorFormatterWritesWhatThePortableOneWrites) {
     const FullLinesFormatter vector = vectorFullLinesFormatter();
     if (!vector)
         GTEST_SKIP() << "no vector instructions on this host";
-    std::vector<std::uint16_t> words(4 * 500);
+    std::vector<std::uint16_t> words(std::size_t{4} * 500);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 3));
     words[0] = 0x0000;

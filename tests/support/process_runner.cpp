@@ -31,6 +31,15 @@ ProcessResult resultIn(const std::string& dir, int status) {
 
 } // namespace runner_detail
 
+RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                               const ProcessOptions& options)
+    : scratch_(std::make_unique<TempDir>()), program_(program) {
+    writeFile(scratch_->path() / "stdin", options.standardInput);
+    start(arguments, options);
+}
+
+std::string RunningProcess::outputSoFar() const { return readFile(scratch_->path() / "stdout"); }
+
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options) {
     RunningProcess process(program, arguments, options);

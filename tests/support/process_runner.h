@@ -3,7 +3,10 @@
 // gives back what it printed and its exit status.
 #pragma once
 
+#include "temp_dir.h"
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,13 @@ public:
     std::string outputSoFar() const;
 
 private:
-    struct State;
-    State* state_;
+    // The host's own part of starting the program: its files are in scratch_.
+    void start(const std::vector<std::string>& arguments, const ProcessOptions& options);
+
+    std::unique_ptr<TempDir> scratch_; // the program's standard input, output and error
+    std::string program_;
+    struct State; // the host's handle on the process
+    State* state_ = nullptr;
 };
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,

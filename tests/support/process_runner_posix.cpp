@@ -31,10 +31,8 @@ void setEnvironment(const std::string& name, const std::string& value) {
 }
 
 struct RunningProcess::State {
-    std::unique_ptr<TempDir> scratch = std::make_unique<TempDir>();
     pid_t pid = 0;
     bool waited = false;
-    std::string program;
 };
 
 namespace {
@@ -66,15 +64,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
-RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
-                               const ProcessOptions& options)
-    : state_(new State) {
-    state_->program = program;
-    const auto& dir = state_->scratch->path();
-    writeFile(dir / "stdin", options.standardInput);
-
+void RunningProcess::start(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+    const auto& dir = scratch_->path();
     std::vector<std::string> envText = environmentWith(options.environment);
-    std::vector<std::string> argText{program};
+    std::vector<std::string> argText{program_};
     argText.insert(argText.end(), arguments.begin(), arguments.end());
     auto envp = pointers(envText);
     auto argv = pointers(argText);
@@ -92,13 +85,13 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
                                      0644);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    auto state = std::make_unique<State>();
     const int spawned =
-        posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&state->pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        delete state_;
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-    }
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + program_ + ": " + std::strerror(spawned));
+    state_ = state.release();
 }
 
 RunningProcess::~RunningProcess() {
@@ -114,16 +107,14 @@ void RunningProcess::kill() { ::kill(state_->pid, SIGKILL); }
 
 void RunningProcess::signal(int number) { ::kill(state_->pid, number); }
 
-std::string RunningProcess::outputSoFar() const { return readFile(state_->scratch->path() / "stdout"); }
-
 ProcessResult RunningProcess::wait() {
     int waitStatus = 0;
     if (waitpid(state_->pid, &waitStatus, 0) != state_->pid)
-        throw std::runtime_error("cannot wait for " + state_->program);
+        throw std::runtime_error("cannot wait for " + program_);
     state_->waited = true;
-    return runner_detail::resultIn(state_->scratch->path().string(), WIFEXITED(waitStatus)
-                                                                         ? WEXITSTATUS(waitStatus)
-                                                                         : 128 + WTERMSIG(waitStatus));
+    return runner_detail::resultIn(scratch_->path().string(), WIFEXITED(waitStatus)
+                                                                  ? WEXITSTATUS(waitStatus)
+                                                                  : 128 + WTERMSIG(waitStatus));
 }
 
 } // namespace test_support

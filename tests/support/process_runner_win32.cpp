@@ -41,16 +41,14 @@ void setEnvironment(const std::string& name, const std::string& value) {
 }
 
 struct RunningProcess::State {
-    std::unique_ptr<TempDir> scratch = std::make_unique<TempDir>();
     PROCESS_INFORMATION process{};
     bool waited = false;
-    std::string program;
 };
 
 namespace {
 
 // One argument as the C runtime's command-line parser reads it back.
-std::string quoted(const std::string& argument) {
+std::string quotedArgument(const std::string& argument) {
     if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
         return argument;
     std::string text = "\"";
@@ -98,19 +96,15 @@ HANDLE inheritable(const std::filesystem::path& path, bool forWriting) {
 
 } // namespace
 
-RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
-                               const ProcessOptions& options)
-    : state_(new State) {
-    state_->program = program;
-    const auto& dir = state_->scratch->path();
-    writeFile(dir / "stdin", options.standardInput);
+void RunningProcess::start(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+    const auto& dir = scratch_->path();
     HANDLE in = inheritable(dir / "stdin", false);
     HANDLE out = inheritable(dir / "stdout", true);
     HANDLE err = inheritable(dir / "stderr", true);
 
-    std::string commandLine = quoted(program);
+    std::string commandLine = quotedArgument(program_);
     for (const auto& argument : arguments)
-        commandLine.append(1, ' ').append(quoted(argument));
+        commandLine.append(1, ' ').append(quotedArgument(argument));
     std::string environment = environmentBlock(options.environment);
 
     STARTUPINFOA startup{};
@@ -119,17 +113,17 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    auto state = std::make_unique<State>();
     const BOOL started =
         CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                        options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
-                       &startup, &state_->process);
+                       &startup, &state->process);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) {
-        delete state_;
-        throw std::runtime_error("cannot start " + program);
-    }
+    if (!started)
+        throw std::runtime_error("cannot start " + program_);
+    state_ = state.release();
 }
 
 RunningProcess::~RunningProcess() {
@@ -146,14 +140,12 @@ void RunningProcess::kill() { TerminateProcess(state_->process.hProcess, 1); }
 
 void RunningProcess::signal(int) { throw std::logic_error("no signals on this host"); }
 
-std::string RunningProcess::outputSoFar() const { return readFile(state_->scratch->path() / "stdout"); }
-
 ProcessResult RunningProcess::wait() {
     WaitForSingleObject(state_->process.hProcess, INFINITE);
     state_->waited = true;
     DWORD code = 0;
     GetExitCodeProcess(state_->process.hProcess, &code);
-    return runner_detail::resultIn(state_->scratch->path().string(), static_cast<int>(code));
+    return runner_detail::resultIn(scratch_->path().string(), static_cast<int>(code));
 }
 
 } // namespace test_support

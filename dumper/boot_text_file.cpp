@@ -1,5 +1,7 @@
 #include "boot_text_file.h"
 
+#include "host_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -26,15 +28,10 @@ namespace {
 constexpr int OPEN_EMPTIED = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT;
 constexpr int OPEN_NEW_ONLY = _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT;
 int openFile(const char* path, int flags) { return ::_open(path, flags, _S_IREAD | _S_IWRITE); }
-bool isRegularFile(int descriptor) {
-    struct _stat64 status {};
-    return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-}
 void keepPermissions(int, int) {} // a new file's are the directory's
 long long writeSome(int descriptor, const char* text, std::size_t bytes) {
     return ::_write(descriptor, text, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
 }
-int closeFile(int descriptor) { return ::_close(descriptor) == 0 ? 0 : errno; }
 int processId() { return ::_getpid(); }
 void removeFile(const char* path) { ::_unlink(path); }
 // The system's error code: the replacement is the system's own call.
@@ -48,10 +45,6 @@ constexpr int CAUGHT_SIGNALS[] = {SIGINT, SIGTERM, SIGBREAK};
 constexpr int OPEN_EMPTIED = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
 constexpr int OPEN_NEW_ONLY = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 int openFile(const char* path, int flags) { return ::open(path, flags, 0666); }
-bool isRegularFile(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-}
 // The new text keeps the permissions of the boot text it replaces, as
 // writing that file over would.
 void keepPermissions(int from, int to) {
@@ -62,7 +55,6 @@ void keepPermissions(int from, int to) {
 long long writeSome(int descriptor, const char* text, std::size_t bytes) {
     return ::write(descriptor, text, bytes);
 }
-int closeFile(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
 int processId() { return static_cast<int>(::getpid()); }
 void removeFile(const char* path) { ::unlink(path); }
 int replaceFile(const std::string& from, const std::string& to) {
@@ -127,7 +119,7 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
     const int emptied = openFile(target.c_str(), OPEN_EMPTIED);
     if (emptied < 0)
         return {nullptr, name, errno};
-    if (!isRegularFile(emptied))
+    if (fileKindOf(emptied) != FileKind::Regular)
         return {std::unique_ptr<BootTextFile>(new BootTextFile(target, {}, emptied)), {}, 0};
 
     for (int attempt = 0;; ++attempt) {

@@ -1,10 +1,11 @@
 #include "image_file.h"
 
+#include "host_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -18,10 +19,6 @@ namespace {
 
 #ifdef _WIN32
 int openForReading(const char* path) { return ::_open(path, _O_RDONLY | _O_BINARY); }
-bool isDirectory(int descriptor) {
-    struct _stat64 status {};
-    return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
-}
 bool isRepositionable(int descriptor) {
     return GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_DISK;
 }
@@ -30,7 +27,6 @@ long long readSomeAt(int descriptor, std::uint8_t* into, std::size_t bytes, std:
         return -1;
     return ::_read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
 }
-void closeDescriptor(int descriptor) { ::_close(descriptor); }
 #else
 // Without waiting: a FIFO named as the image is refused, not waited on.
 int openForReading(const char* path) {
@@ -39,17 +35,12 @@ int openForReading(const char* path) {
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
-bool isDirectory(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
-}
 bool isRepositionable(int descriptor) { return ::lseek(descriptor, 0, SEEK_CUR) >= 0; }
 long long readSomeAt(int descriptor, std::uint8_t* into, std::size_t bytes, std::uint64_t offset) {
     if (offset > static_cast<std::uint64_t>(LLONG_MAX)) // past any file's end
         return 0;
     return ::pread(descriptor, into, bytes, static_cast<off_t>(offset));
 }
-void closeDescriptor(int descriptor) { ::close(descriptor); }
 #endif
 
 } // namespace
@@ -58,21 +49,21 @@ std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, OpenError& e
     const int descriptor = openForReading(path.c_str());
     error = descriptor < 0 ? OpenError::CannotOpen : OpenError::None;
     // A directory opens on some hosts, then fails at the first read.
-    if (descriptor >= 0 && isDirectory(descriptor))
+    if (descriptor >= 0 && fileKindOf(descriptor) == FileKind::Directory)
         error = OpenError::CannotOpen;
     else if (descriptor >= 0 && !isRepositionable(descriptor))
         error = OpenError::NotRepositionable;
     if (error == OpenError::None)
         return std::unique_ptr<ImageFile>(new ImageFile(descriptor));
     if (descriptor >= 0)
-        closeDescriptor(descriptor);
+        closeFile(descriptor);
     return nullptr;
 }
 
 ImageFile::ImageFile(int descriptor)
     : descriptor_(descriptor), window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {}
 
-ImageFile::~ImageFile() { closeDescriptor(descriptor_); }
+ImageFile::~ImageFile() { closeFile(descriptor_); }
 
 ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     if (into.size() > WINDOW_SIZE)

@@ -14,8 +14,6 @@
 namespace hostload {
 namespace {
 
-constexpr unsigned char CTRL_Z = 0x1A;
-
 // A byte that no boot text holds: a control character other than the white
 // space of a text, and DEL.
 constexpr bool isForeign(unsigned char c) { return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F; }
@@ -79,7 +77,7 @@ bool TextScanner::readMore() {
 
 bool TextScanner::fill(std::size_t bytes) {
     // Bytes are looked at for foreign ones only as they are needed, a few
-    // thousand at a time: the shaped data lines, most of a text, are
+    // hundred at a time: the shaped data lines, most of a text, are
     // checked byte for byte by their reader instead.
     constexpr std::size_t LOOK_AHEAD = 256;
     while (end_ - next_ < bytes) {
@@ -90,8 +88,7 @@ bool TextScanner::fill(std::size_t bytes) {
             continue;
         }
         // A Ctrl-Z ends the text only as the file's last byte: read on to see.
-        if ((foreignFound_ && !(end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z)) ||
-            !readMore())
+        if ((foreignFound_ && !ctrlZLastRead()) || !readMore())
             break;
     }
     if (next_ < end_)
@@ -99,8 +96,7 @@ bool TextScanner::fill(std::size_t bytes) {
     // Nothing more to hand out: say why, unless the file simply ended.
     if (readError_ != 0 && !problem_)
         problem_ = TextProblem{line_, "reading the text failed: " + errorText(readError_)};
-    else if (foreignFound_ && !problem_ &&
-             !(end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z && sourceEnded_))
+    else if (foreignFound_ && !problem_ && !(ctrlZLastRead() && sourceEnded_))
         problem_ = TextProblem{line_, foreignByteReason(static_cast<unsigned char>(buffer_[end_]))};
     return false;
 }

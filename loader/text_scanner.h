@@ -113,6 +113,11 @@ private:
     // looked at for foreign ones or not.
     bool fillUnchecked(std::size_t bytes);
     bool readMore(); // false when the source has nothing more to give
+    // The foreign byte found is a Ctrl-Z, and the last byte read so far.
+    bool ctrlZLastRead() const {
+        constexpr unsigned char CTRL_Z = 0x1A;
+        return end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z;
+    }
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_; // only what was read is ever looked at

@@ -2,7 +2,6 @@
 // once, so that the journal of a run that ends early is complete.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,18 +9,23 @@ namespace board {
 
 class CallJournal {
 public:
+    // Only a regular file is taken: a FIFO or a device could hold up every
+    // driver call, or the open itself, for as long as nobody reads it.
     explicit CallJournal(std::string path);
     ~CallJournal();
     CallJournal(const CallJournal&) = delete;
     CallJournal& operator=(const CallJournal&) = delete;
 
-    bool usable() const { return path_.empty() || file_ != nullptr; }
+    bool usable() const { return path_.empty() || descriptor_ >= 0; }
     const std::string& path() const { return path_; }
+    // Why the journal cannot be used.
+    const std::string& problem() const { return problem_; }
     void record(std::string_view line);
 
 private:
     std::string path_;
-    std::FILE* file_ = nullptr;
+    int descriptor_ = -1;
+    std::string problem_;
 };
 
 } // namespace board

@@ -30,6 +30,7 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
     hpiOpen_ = false;
     dspInReset_ = true;
     started_ = false;
+    writesAfterStart_ = 0;
     return boardHandle_;
 }
 
@@ -45,6 +46,7 @@ bool SimulatedBoard::resetDsp(std::int32_t board) {
         return false;
     dspInReset_ = true;
     started_ = false;
+    writesAfterStart_ = 0;
     return true;
 }
 
@@ -57,18 +59,32 @@ bool SimulatedBoard::unresetDsp(std::int32_t board) {
 
 bool SimulatedBoard::flashAccess(std::int32_t board) { return owns(board); }
 
+void SimulatedBoard::wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination) {
+    if (started_) {
+        ++writesAfterStart_;
+        return;
+    }
+    // The DSP polls its entry location: it starts on the first nonzero word there.
+    if (destination <= BOOT_ENTRY_LOCATION && BOOT_ENTRY_LOCATION - destination < count &&
+        words[BOOT_ENTRY_LOCATION - destination] != 0)
+        started_ = true;
+}
+
 bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words, const std::int32_t* count,
                               std::uint32_t destination) {
     if (!hpiReady(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
         return false;
-    return memory_->write(destination, words, static_cast<std::uint32_t>(*count));
+    const auto wordCount = static_cast<std::uint32_t>(*count);
+    if (!memory_->write(destination, words, wordCount))
+        return false;
+    wrote(words, wordCount, destination);
+    return true;
 }
 
 bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location) {
     if (!hpiReady(hpi) || word == nullptr || !memory_->write(location, word, 1))
         return false;
-    if (location == BOOT_ENTRY_LOCATION && *word != 0)
-        started_ = true;
+    wrote(word, 1, location);
     return true;
 }
 

@@ -15,7 +15,8 @@ namespace board {
 
 // The board answers at this port only.
 inline constexpr std::uint16_t BOARD_PORT_ADDRESS = 0x378;
-// A write of a nonzero word to this location completes the boot: the DSP starts.
+// A nonzero word written to this location completes the boot: the DSP
+// starts, whether the word came with a block write or a single write.
 inline constexpr std::uint32_t BOOT_ENTRY_LOCATION = 0x7F;
 
 class SimulatedBoard {
@@ -36,6 +37,9 @@ public:
 
     bool isOpen() const { return open_; }
     bool hasStarted() const { return started_; }
+    // HPI writes that succeeded after the DSP started: a load that starts
+    // the DSP before its last write starts it on a partial program.
+    std::uint64_t writesAfterStart() const { return writesAfterStart_; }
     // The DSP's memory while the board is open; memory of the run's own also
     // after it is closed, until the board is opened again.
     const DspMemory* memory() const { return memory_.get(); }
@@ -45,6 +49,8 @@ private:
     bool hpiReady(std::uint32_t hpi) const {
         return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
     }
+    // After a write of `count` words from `destination` on has succeeded.
+    void wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination);
 
     bool open_ = false;
     std::unique_ptr<DspMemory> memory_;
@@ -53,6 +59,7 @@ private:
     bool hpiOpen_ = false;
     bool dspInReset_ = true;
     bool started_ = false;
+    std::uint64_t writesAfterStart_ = 0;
 };
 
 } // namespace board

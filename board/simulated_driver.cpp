@@ -24,15 +24,17 @@ SimulatedDriver::SimulatedDriver(Environment environment)
     : environment_(std::move(environment)), journal_(tracePath(environment_)) {}
 
 // Counts the call, fails it when the fault plan says so, and journals it
-// as "name arguments -> result".
+// as "name arguments -> result", marking the call that started the DSP.
 template <typename Result, typename Body>
 Result SimulatedDriver::call(DriverFunction function, Result failure, const std::string& arguments,
                              Body body) {
     const std::uint64_t callNumber = ++calls_[static_cast<std::size_t>(function)];
     const bool injected = faults_.fails(function, callNumber);
+    const bool startedBefore = board_.hasStarted();
     const Result result = injected ? failure : body();
     journal_.record(std::string(nameOf(function)) + " " + arguments + " -> " + std::to_string(result) +
-                    (injected ? " (injected)" : ""));
+                    (injected ? " (injected)" : "") +
+                    (board_.hasStarted() && !startedBefore ? " (DSP started)" : ""));
     return result;
 }
 
@@ -45,7 +47,8 @@ std::int32_t SimulatedDriver::evmdsk54x_open(std::uint16_t port, std::int32_t se
     if (auto* error = std::get_if<SettingError>(&settings))
         problem = error->message;
     else if (!journal_.usable())
-        problem = "evmdsk54x: cannot append to the journal " + journal_.path() + " named by EVMDSK54X_TRACE";
+        problem = "evmdsk54x: cannot append to the journal " + journal_.path() +
+                  " named by EVMDSK54X_TRACE: " + journal_.problem();
     if (!problem.empty()) {
         // Bad settings fail the open whatever the fault plan says.
         ++calls_[static_cast<std::size_t>(DriverFunction::Open)];

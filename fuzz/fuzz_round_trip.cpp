@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
 
         const auto load = test_support::loadOnSimulatedBoard(text, MEMORY_WORDS);
+        if (load.writesAfterStart != 0)
+            std::abort(); // started before the last block was written
         const auto expected = imageWords(bytes, version);
         if (!expected) {
             // A block past the board's memory fails its write: never started.

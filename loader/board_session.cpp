@@ -61,11 +61,29 @@ int BoardSession::dsk_close() {
     return runSteps(CLOSE_STEPS);
 }
 
-int BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
+bool BoardSession::hpiWrite(std::span<const std::uint16_t> words, std::uint32_t destination) {
     // The driver reads the count through a pointer: a variable of its own,
     // so that nothing the driver does to it reaches the reader's block.
     auto count = static_cast<std::int32_t>(words.size());
-    if (driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, 0, 0) != 0)
+    return driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, 0, 0) != 0;
+}
+
+int BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
+    const std::uint64_t end = std::uint64_t{destination} + words.size();
+    bool written = false;
+    if (destination <= BOOT_ENTRY_LOCATION && BOOT_ENTRY_LOCATION < end) {
+        // The DSP starts on the first nonzero word at its entry location, so
+        // a block's own word there would start it before the rest is
+        // written. The entry write puts its word there anyway: the block
+        // goes without it, as the words before it and the words after it.
+        const std::size_t before = BOOT_ENTRY_LOCATION - destination;
+        const auto after = words.subspan(before + 1);
+        written = (before == 0 || hpiWrite(words.first(before), destination)) &&
+                  (after.empty() || hpiWrite(after, BOOT_ENTRY_LOCATION + 1));
+    } else {
+        written = hpiWrite(words, destination);
+    }
+    if (written)
         return 0;
     out_ << WRITE_FAILED;
     return -1;

@@ -37,7 +37,9 @@ public:
     int dsk_init();
     int dsk_close();
 
-    // One block into DSP memory; " -- failed" on failure.
+    // One block into DSP memory, all of it but a word at
+    // BOOT_ENTRY_LOCATION, which only the entry write sets; " -- failed"
+    // on failure.
     int writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination);
     // The entry address to its location, which starts the DSP; " -- failed" on failure.
     int writeEntryPoint();
@@ -50,6 +52,7 @@ public:
 private:
     struct Step;
     int runSteps(std::span<const Step> steps);
+    bool hpiWrite(std::span<const std::uint16_t> words, std::uint32_t destination);
 
     BoardDriver& driver_;
     std::ostream& out_;

@@ -75,6 +75,13 @@ BootTextReader::Next BootTextReader::next() {
     }
     if (scanner_.problem())
         return refuse(scanner_.line(), {});
+    if (source_.changedWhileRead())
+        return refuse(WHOLE_TEXT,
+                      "the file changed while it was read (a secdump run writing it, say): load it "
+                      "again once it is complete");
+    if (!blockRead_)
+        return refuse(WHOLE_TEXT, "the text holds no block (no \"Section\" line): it is not a boot text, "
+                                  "or an empty one from a secdump run that failed or is still at its prompt");
     return Next::End;
 }
 
@@ -152,6 +159,7 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
     if (scanner_.problem())
         return refuse(scanner_.line(), {});
     block_ = {words, static_cast<std::uint32_t>(destination.value())};
+    blockRead_ = true;
     return Next::Block;
 }
 

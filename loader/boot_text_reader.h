@@ -22,9 +22,12 @@ struct LoaderBlock {
     std::uint32_t destination = 0;
 };
 
-// Why the text was refused, and on which line.
+// The line of a refusal that is about the text as a whole.
+inline constexpr std::uint64_t WHOLE_TEXT = 0;
+
+// Why the text was refused, and on which line (or WHOLE_TEXT).
 struct BootTextRefusal {
-    std::uint64_t line = 0;
+    std::uint64_t line = WHOLE_TEXT;
     std::string reason;
 };
 
@@ -32,13 +35,17 @@ class BootTextReader {
 public:
     enum class Next { Block, End, Refused };
 
-    explicit BootTextReader(ByteSource& bootText) : scanner_(bootText) {}
+    explicit BootTextReader(ByteSource& bootText) : source_(bootText), scanner_(bootText) {}
 
     // A block begins after a token whose first seven characters are
     // "Section" (that line and the next are passed over) or at a src_addr
     // line. Other tokens between blocks are passed over, except the
     // keywords of a block's other lines: met there, they mean a damaged
     // src_addr line, and passing over them would skip a block.
+    //
+    // The end of the text is only End when the text held a block and its
+    // source did not change while it was read: an empty text, or one that
+    // lost its tail to a writer, must not pass for a whole boot text.
     Next next();
 
     // The block's words are the low 16 bits of each number read.
@@ -57,7 +64,9 @@ private:
     Next refuse(std::uint64_t line, std::string reason);
     bool fail(std::uint64_t line, std::string reason); // returns false
 
+    ByteSource& source_;
     TextScanner scanner_;
+    bool blockRead_ = false;
     Token token_;
     LoaderBlock block_;
     BootTextRefusal refusal_;

@@ -19,6 +19,10 @@ public:
     virtual ~ByteSource() = default;
     // Fills some of `into`, and says how much or why not.
     virtual SourceRead read(std::span<char> into) = 0;
+    // Asked once the text has ended: whether its bytes may have changed
+    // since the source was opened, so that what was read need not be one
+    // whole text. Bytes in memory never change.
+    virtual bool changedWhileRead() const { return false; }
 };
 
 class MemorySource final : public ByteSource {

@@ -4,24 +4,42 @@
 
 #include "byte_source.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace hostload {
 
+// What shows that a file was written to: its size and the time of its last
+// write, to the host's finest measure.
+struct FileState {
+    std::uint64_t size = 0;
+    std::int64_t writtenSeconds = 0;
+    std::int64_t writtenNanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+};
+
 class FileSource final : public ByteSource {
 public:
-    // nullptr when the file cannot be opened for reading, or is a directory.
-    static std::unique_ptr<FileSource> open(const std::string& path);
+    enum class OpenError { None, CannotOpen, NotAFile };
+
+    // nullptr when the file cannot be opened for reading or is a directory
+    // (CannotOpen), or is a FIFO, a device or anything else that is not a
+    // regular file (NotAFile): a stream cannot be known to be whole. The
+    // open itself never waits for a FIFO's writer.
+    static std::unique_ptr<FileSource> open(const std::string& path, OpenError& error);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     SourceRead read(std::span<char> into) override;
+    // Its size or the time of its last write is not what it was at the open.
+    bool changedWhileRead() const override;
 
 private:
-    explicit FileSource(int descriptor) : descriptor_(descriptor) {}
+    FileSource(int descriptor, const FileState& opened) : descriptor_(descriptor), opened_(opened) {}
     int descriptor_;
+    FileState opened_;
 };
 
 // Opens descriptors 0, 1 and 2 on the null device where they are closed, so

@@ -5,6 +5,7 @@
 #include "boot_loader.h"
 #include "file_source.h"
 #include "linked_driver.h"
+#include "shown_path.h"
 
 #include <exception>
 #include <iostream>
@@ -34,7 +35,15 @@ int run(int argc, char** argv, std::ostream& out) {
         return EXIT_LOADED;
     }
     const std::string path = argv[1];
-    const auto bootText = hostload::FileSource::open(path);
+    hostload::FileSource::OpenError openError{};
+    const auto bootText = hostload::FileSource::open(path, openError);
+    if (openError == hostload::FileSource::OpenError::NotAFile) {
+        out << "!! Error:\n"
+            << hostload::shownPath(path)
+            << " is not a regular file: a pipe, a device or another stream cannot be known to be whole; "
+               "give the boot text as a file\n";
+        return EXIT_FAILED;
+    }
     if (!bootText) {
         out << "File could not be opened for reading\n";
         return EXIT_FAILED;
@@ -43,8 +52,12 @@ int run(int argc, char** argv, std::ostream& out) {
     hostload::BootTextReader reader(*bootText);
     hostload::BoardSession board(hostload::linkedDriver(), out);
     const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
-    if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result))
-        out << "!! Error:\n" << path << ", line " << refusal->line << ": " << refusal->reason << "\n";
+    if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result)) {
+        out << "!! Error:\n" << hostload::shownPath(path);
+        if (refusal->line != hostload::WHOLE_TEXT)
+            out << ", line " << refusal->line;
+        out << ": " << refusal->reason << "\n";
+    }
     return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
 }
 

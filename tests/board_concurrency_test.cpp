@@ -27,7 +27,6 @@ const std::map<std::string, std::string> BIG_MEMORY = {
 // that depend on `seed`, as secdump writes them.
 struct BigText {
     std::string text;
-    std::vector<std::size_t> blockStarts;   // offset of each block in the text
     std::vector<std::uint16_t> cleanMemory; // the memory after a load onto a zeroed board
 };
 
@@ -45,14 +44,61 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
             words[i] = static_cast<std::uint16_t>(std::size_t{seed} * 31 + b * 7 + i);
             result.cleanMemory[dest + i] = words[i];
         }
-        writer.flush();
-        result.blockStarts.push_back(b == 0 ? 0 : text.size());
         writer.write({0, secdump::MAX_BLOCK_WORDS, dest, 0, words});
     }
     writer.flush();
     result.cleanMemory[0x7F] = 0x0500;
     result.text = text;
     return result;
+}
+
+// One-word blocks, so many that hostload's progress lines for them fill any
+// pipe: with its standard output in a FIFO that nobody reads, hostload
+// stops part way through the load, holding the board, until it is read.
+BigText manySmallBlocks(std::uint16_t seed) {
+    constexpr std::size_t BLOCKS = 16000; // over 1 MiB of progress lines
+    BigText result;
+    result.cleanMemory.assign(MEMORY_WORDS, 0);
+    std::string text;
+    secdump::StringSink sink(text);
+    secdump::BlockWriter writer(&sink);
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
+    writer.writeSectionLine("small");
+    for (std::size_t b = 0; b < BLOCKS; ++b) {
+        const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b);
+        words[0] = static_cast<std::uint16_t>(std::size_t{seed} * 31 + b * 7 + 1);
+        result.cleanMemory[dest] = words[0];
+        writer.write({0, 1, dest, 0, words});
+    }
+    writer.flush();
+    result.cleanMemory[0x7F] = 0x0500;
+    result.text = text;
+    return result;
+}
+
+// Starts hostload on `bootText` with its standard output in the FIFO `output`.
+std::unique_ptr<RunningProcess> startHeldUp(const BoardDir& board, const std::string& bootText,
+                                            const std::string& output,
+                                            const std::map<std::string, std::string>& settings) {
+    EXPECT_EQ(mkfifo(output.c_str(), 0600), 0);
+    ProcessOptions options = board.options(settings);
+    options.standardOutputFile = output;
+    return std::make_unique<RunningProcess>(HOSTLOAD_EXE, std::vector<std::string>{bootText}, options);
+}
+
+// Everything the program writes into the FIFO, until it ends.
+std::string readToTheEnd(const std::string& fifo) {
+    // Without waiting for a writer: the program may have ended already.
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string text;
+    char piece[65536];
+    for (ssize_t got = 0; fd >= 0 && (got = ::read(fd, piece, sizeof piece)) > 0;)
+        text.append(piece, static_cast<std::size_t>(got));
+    if (fd >= 0)
+        ::close(fd);
+    return text;
 }
 
 const std::string REFUSED_AT_OPEN =
@@ -74,29 +120,18 @@ bool waitForJournal(const std::string& path, const std::string& needle, std::siz
     return false;
 }
 
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        ASSERT_GT(n, 0);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     BoardDir board;
-    const BigText first = bigText(3, 1);
+    const BigText first = manySmallBlocks(1);
     const BigText second = bigText(3, 2);
+    writeFile(board.dir().path() / "first.c", first.text);
     writeFile(board.dir().path() / "second.c", second.text);
-    const std::string fifo = board.dir().file("first.c");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    // The first run holds the board while it waits for its boot text.
+    // The first run holds the board while it waits for its output to be read.
     auto settings = BIG_MEMORY;
     settings["EVMDSK54X_TRACE"] = board.dir().file("first.journal");
-    auto running = board.start({"first.c"}, settings);
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
+    const std::string output = board.dir().file("first.out");
+    auto running = startHeldUp(board, "first.c", output, settings);
     ASSERT_TRUE(waitForJournal(board.dir().file("first.journal"), "evmdsk54x_flash_access"));
 
     settings["EVMDSK54X_TRACE"] = board.dir().file("second.journal");
@@ -107,10 +142,12 @@ TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     EXPECT_NE(refused.errors.find("in use by another process"), std::string::npos);
     EXPECT_EQ(refused.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
 
-    writeAll(fd, first.text);
-    ::close(fd);
+    const std::string firstOutput = readToTheEnd(output);
     const ProcessResult loaded = running->wait();
-    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(loaded.status, 0) << firstOutput.substr(firstOutput.size() -
+                                                      std::min<std::size_t>(firstOutput.size(), 400));
+    EXPECT_EQ(firstOutput.substr(firstOutput.size() - std::min(firstOutput.size(), ENTRY_AND_CLOSE.size())),
+              ENTRY_AND_CLOSE);
     EXPECT_EQ(firstDifference(board.memory(), first.cleanMemory), "");
 }
 
@@ -149,22 +186,19 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
     const BigText text = bigText(40, 5);
     writeFile(board.dir().path() / "whole.c", text.text);
 
-    // Killed after exactly three blocks have been written.
-    const std::string fifo = board.dir().file("fifo.c");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto running = board.start({"fifo.c"}, BIG_MEMORY);
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    writeAll(fd, text.text.substr(0, text.blockStarts[4]));
+    // Killed after three blocks at least have been written, while it waits
+    // for its output to be read.
+    const BigText small = manySmallBlocks(6);
+    writeFile(board.dir().path() / "small.c", small.text);
+    auto running = startHeldUp(board, "small.c", board.dir().file("small.out"), BIG_MEMORY);
     ASSERT_TRUE(waitForJournal(board.journalPath(), "evmdsk54x_hpi_write ", 3));
     running->kill();
     running->wait();
-    ::close(fd);
     auto memory = board.memory();
     EXPECT_EQ(memory[0x7F], 0);
-    EXPECT_EQ(memory[FIRST_ADDRESS + 3 * 2000 - 1], text.cleanMemory[FIRST_ADDRESS + 3 * 2000 - 1]);
-    EXPECT_EQ(board.load(text.text, BIG_MEMORY).status, 0);
-    EXPECT_EQ(firstDifference(board.memory(), text.cleanMemory), "");
+    EXPECT_EQ(memory[FIRST_ADDRESS + 2], small.cleanMemory[FIRST_ADDRESS + 2]);
+    EXPECT_EQ(board.run({"small.c"}, BIG_MEMORY).status, 0);
+    EXPECT_EQ(firstDifference(board.memory(), small.cleanMemory), "");
 
     // Killed at random points of a whole load.
     const auto started = std::chrono::steady_clock::now();

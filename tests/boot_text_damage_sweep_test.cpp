@@ -20,10 +20,11 @@ struct Block {
     std::vector<std::uint16_t> words;
 };
 
-// A section line and a block, a further block of the same section that
-// begins with its src_addr line, and a second section.
+// A section line and a block over the DSP's entry location, a further
+// block of the same section that begins with its src_addr line, and a
+// second section.
 const std::vector<Block> BLOCKS = {
-    {0x80, 0, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080}},
+    {0x7D, 0, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080}},
     {0x85, 0, {0x1234, 0xABCD}},
     {0x200, 1, {0x0F0F, 0x0000, 0xC3C3}},
 };
@@ -59,7 +60,8 @@ SmallText smallBootText() {
     return small;
 }
 
-// The memory after a load of the first `blocks` blocks, the DSP started.
+// The memory after a load of the first `blocks` blocks, the DSP started
+// (the entry word written over what a block had at its location).
 std::vector<std::uint16_t> memoryAfter(std::size_t blocks) {
     std::vector<std::uint16_t> memory(MEMORY_WORDS, 0);
     for (std::size_t b = 0; b < blocks; ++b)
@@ -100,6 +102,7 @@ TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
             const auto run = test_support::loadOnSimulatedBoard(changed, MEMORY_WORDS);
             SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
                          " set to byte " + std::to_string(static_cast<unsigned char>(replacement)));
+            EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
             if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result)) {
                 ++refused;
                 EXPECT_GE(refusal->line, line) << refusal->reason;
@@ -122,6 +125,7 @@ TEST(DamageSweep, EveryCutIsRefusedOrLoadsTheWholeBlocksBeforeIt) {
     for (std::size_t cut = 0; cut <= small.text.size(); ++cut) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
         const auto run = test_support::loadOnSimulatedBoard(small.text.substr(0, cut), MEMORY_WORDS);
+        EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
         std::size_t whole = 0;
         bool insideABlock = false;
         for (std::size_t b = 0; b < BLOCKS.size(); ++b) {

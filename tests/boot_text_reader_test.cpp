@@ -326,6 +326,28 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
     }
 }
 
+// The text whole, from a source that says it changed while it was read.
+class ChangedSource final : public ByteSource {
+public:
+    explicit ChangedSource(std::string_view text) : bytes_(text) {}
+    SourceRead read(std::span<char> into) override { return bytes_.read(into); }
+    bool changedWhileRead() const override { return true; }
+
+private:
+    MemorySource bytes_;
+};
+
+TEST(BootTextReader, ATextWhoseSourceChangedWhileItWasReadIsRefusedAtItsEnd) {
+    ChangedSource source(TWO_BLOCKS);
+    const ReadAll all = readAll(source);
+    EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+    ASSERT_TRUE(all.refusal);
+    EXPECT_EQ(all.refusal->line, WHOLE_TEXT);
+    EXPECT_EQ(all.refusal->reason,
+              "the file changed while it was read (a secdump run writing it, say): load it "
+              "again once it is complete");
+}
+
 // Gives this many line feeds, then a keyword that stands outside any block.
 class ManyLines final : public ByteSource {
 public:

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace test_support;
 
@@ -82,13 +87,69 @@ TEST(Hostload, VersionAndHelpOnlyAsTheOneWord) {
     EXPECT_EQ(named.status, hostExitStatus(-1));
 }
 
-TEST(Hostload, TextsWithoutBlocksStillStartTheDsp) {
-    for (const std::string text : {"", "no blocks here\n", "Sectio = .text\n"}) {
+TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
+    // What secdump leaves while it waits at its prompt or after it failed,
+    // and text files named by mistake.
+    for (const std::string text : {"", " \n\t\n", "no blocks here\n", "Sectio = .text\n",
+                                   "#include <stdio.h>\nint main(void) { return 0; }\n"}) {
+        SCOPED_TRACE(text);
         BoardDir board;
         const LoadRun run = board.load(text);
-        EXPECT_EQ(run.output, BOARD_UP + ENTRY_AND_CLOSE);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, ENTRY_AND_CLOSE_CALLS}));
+        EXPECT_EQ(run.output, BOARD_UP +
+                                  "!! Error:\nboot.c: the text holds no block (no \"Section\" line): it "
+                                  "is not a boot text, or an empty one from a secdump run that failed "
+                                  "or is still at its prompt\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.journal, BOARD_UP_CALLS); // no entry write, nothing closed
+        EXPECT_EQ(board.memory()[0x7F], 0);
+    }
+}
+
+TEST(Hostload, ABlockOverTheEntryLocationLeavesItToTheEntryWrite) {
+    struct Case {
+        std::uint32_t dest;
+        std::size_t words;
+        std::vector<std::string> writes; // "count=N dest=0xD" of each block write
+    };
+    const std::vector<Case> cases = {
+        {0x60, 64, {"count=31 dest=0x60", "count=32 dest=0x80"}},
+        {0x7F, 3, {"count=2 dest=0x80"}},
+        {0x7D, 3, {"count=2 dest=0x7d"}},
+        {0x7F, 1, {}},
+        {0x7E, 1, {"count=1 dest=0x7e"}},
+        {0x80, 1, {"count=1 dest=0x80"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.words) + " words at " + std::to_string(c.dest));
+        std::vector<std::uint16_t> words(c.words);
+        std::string data;
+        std::uint16_t checksum = 0;
+        for (std::size_t i = 0; i < c.words; ++i) {
+            words[i] = static_cast<std::uint16_t>(0xA000 + i); // nonzero everywhere
+            checksum ^= words[i];
+            char word[16];
+            std::snprintf(word, sizeof word, "0x%04X, ", static_cast<unsigned>(words[i]));
+            data += word;
+        }
+        char header[96];
+        std::snprintf(header, sizeof header,
+                      "Section = low\nsrc_addr = 0x0\nlength = 0x%zX (%zu)\ndest_addr = 0x%X\n", c.words,
+                      c.words, static_cast<unsigned>(c.dest));
+        char trailer[32];
+        std::snprintf(trailer, sizeof trailer, "\n\nchecksum = 0x%4X\n", static_cast<unsigned>(checksum));
+        BoardDir board;
+        const LoadRun run = board.load(std::string(header) + "space = 1\n    \n" + data + trailer);
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::vector<std::string> writes;
+        for (const std::string& write : c.writes)
+            writes.push_back("evmdsk54x_hpi_write hpi=18512 " + write + " 0 0 -> 1");
+        // The DSP starts with the entry write, after every block.
+        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, writes, ENTRY_AND_CLOSE_CALLS}));
+        // The memory ends as if the whole block had been written, then the entry word.
+        std::vector<std::uint16_t> expected(65536, 0);
+        std::copy(words.begin(), words.end(), expected.begin() + c.dest);
+        expected[0x7F] = 0x0500;
+        EXPECT_EQ(firstDifference(board.memory(), expected), "");
     }
 }
 
@@ -235,7 +296,60 @@ TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
 #endif
 }
 
+TEST(Hostload, ABootTextThatIsNotARegularFileIsRefusedBeforeTheBoardIsOpened) {
+    BoardDir board;
+    std::vector<std::string> streams;
+#ifdef _WIN32
+    streams = {"NUL"};
+#else
+    const std::string fifo = board.dir().file("fifo.c");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    streams = {"fifo.c", "/dev/null"}; // a FIFO nobody writes, a device that reads as empty
+#endif
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(stream);
+        ProcessOptions options = board.options();
+        options.timeLimit = std::chrono::seconds(20);
+        const LoadRun run = board.run({stream}, options);
+        EXPECT_EQ(run.output,
+                  "!! Error:\n" + stream +
+                      " is not a regular file: a pipe, a device or another stream cannot be known "
+                      "to be whole; give the boot text as a file\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_TRUE(run.journal.empty()); // the board was never opened
+    }
+}
+
 #ifndef _WIN32
+TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
+    BoardDir board;
+    const std::string fifo = board.dir().file("journal.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    for (const std::string& journal : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(journal);
+        ProcessOptions options = board.options({{"EVMDSK54X_TRACE", journal}});
+        options.timeLimit = std::chrono::seconds(20);
+        const LoadRun run = board.run({"boot.c"}, options);
+        EXPECT_EQ(run.output,
+                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.errors, "evmdsk54x: cannot append to the journal " + journal +
+                                  " named by EVMDSK54X_TRACE: it is not a regular file\n");
+        EXPECT_FALSE(std::filesystem::exists(board.memoryPath())); // the board was never opened
+    }
+}
+
+TEST(Hostload, ControlCharactersInTheBootTextsNameArePrintedEscaped) {
+    BoardDir board;
+    const std::string name = "boot\x1B[2J\x9B\x7F\n.c";
+    writeFile(board.dir().path() / name, replaced(TWO_BLOCKS, "(6)", "(7)"));
+    const LoadRun run = board.run({name});
+    EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot\\x1B[2J\\x9B\\x7F\\x0A.c, line 3: the decimal length "
+                                     "\"(7)\" does not match the length 0x6 (6)\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+}
+
 TEST(Hostload, ClosedStandardDescriptorsCannotTakeInTheBoardsMemory) {
     BoardDir board;
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);

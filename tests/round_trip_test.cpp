@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using coff_image::Image;
 using coff_image::Layout;
 using namespace test_support;
@@ -35,6 +37,8 @@ TEST_P(EachLayout, EverySectionLandsWhereTheImageSays) {
     image.optionalHeader.assign(28, 0);
     image.sections = {
         coff_image::loaded(".text", 0x0500, words(100, 1)),
+        // Over the entry location, whose word the entry write replaces.
+        coff_image::loaded("vectors", 0x0060, words(64, 6)),
         coff_image::loaded("long", 0x1000, words(4512, 2)),
         coff_image::withoutRawData(".bss", 0x3000, 0x800, 1),
         coff_image::loaded(".xref", 0x4000, words(16, 3)),
@@ -49,7 +53,18 @@ TEST_P(EachLayout, EverySectionLandsWhereTheImageSays) {
     BoardDir board;
     const LoadRun load = board.load(*dump.bootText);
     ASSERT_EQ(load.status, 0) << load.output;
-    EXPECT_EQ(blocksWritten(load.output), 1u + 3 + 2 + 1);
+    EXPECT_EQ(blocksWritten(load.output), 1u + 1 + 3 + 2 + 1);
+    // The DSP starts with the entry write, after every block, and not on
+    // the image's own word at the entry location.
+    ASSERT_NE(image.sections[1].words[0x7F - 0x60], 0);
+    const auto started = std::find_if(load.journal.begin(), load.journal.end(), [](const std::string& call) {
+        return call.find("(DSP started)") != std::string::npos;
+    });
+    ASSERT_NE(started, load.journal.end());
+    EXPECT_EQ(started->substr(0, started->find(' ')), "evmdsk54x_hpi_write_single");
+    EXPECT_TRUE(std::none_of(started, load.journal.end(), [](const std::string& call) {
+        return call.starts_with("evmdsk54x_hpi_write ");
+    }));
 
     std::vector<std::uint16_t> expected(65536, 0);
     for (const auto& section : image.sections) {

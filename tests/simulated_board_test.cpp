@@ -80,18 +80,33 @@ TEST(SimulatedBoard, WritesPastTheEndOrWithBadCountsWriteNothing) {
     EXPECT_EQ(b.memory()->read(0xFF), 0xAAAA);
 }
 
-TEST(SimulatedBoard, ANonzeroWordAtTheEntryLocationStartsTheDsp) {
+TEST(SimulatedBoard, ANonzeroWordAtTheEntryLocationStartsTheDspHoweverItIsWritten) {
+    // Written from 0x7E on, the middle word lands at 0x7F.
+    const std::vector<std::uint16_t> zeroInTheMiddle = {0x1111, 0, 0x2222};
+    const std::vector<std::uint16_t> entryInTheMiddle = {0x1111, 0x0500, 0x2222};
+    const std::uint16_t zero = 0;
+    const std::uint16_t entry = 0x0500;
     SimulatedBoard b;
     const std::uint32_t hpi = bringUp(b, BoardSettings{});
-    std::uint16_t zero = 0;
-    std::uint16_t entry = 0x0500;
-    std::int32_t one = 1;
-    EXPECT_TRUE(b.hpiWrite(hpi, &entry, &one, BOOT_ENTRY_LOCATION)); // a block write does not start it
-    EXPECT_FALSE(b.hasStarted());
+    std::int32_t count = 3;
+    EXPECT_TRUE(b.hpiWrite(hpi, zeroInTheMiddle.data(), &count, 0x7E));
     EXPECT_TRUE(b.hpiWriteSingle(hpi, &zero, BOOT_ENTRY_LOCATION));
+    EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x7C)); // up to 0x7E
+    EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x80));
     EXPECT_FALSE(b.hasStarted());
+    EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x7E));
+    EXPECT_TRUE(b.hasStarted());
+    EXPECT_EQ(b.writesAfterStart(), 0u);
+    EXPECT_TRUE(b.hpiWriteSingle(hpi, &entry, BOOT_ENTRY_LOCATION));
+    EXPECT_EQ(b.writesAfterStart(), 1u); // a load would have started the DSP before its last write
+
+    // Reset stops it again; a single write starts it too.
+    EXPECT_TRUE(b.resetDsp(DEFAULT_OPEN_HANDLE) && b.unresetDsp(DEFAULT_OPEN_HANDLE));
+    EXPECT_FALSE(b.hasStarted());
+    EXPECT_EQ(b.writesAfterStart(), 0u);
     EXPECT_TRUE(b.hpiWriteSingle(hpi, &entry, BOOT_ENTRY_LOCATION));
     EXPECT_TRUE(b.hasStarted());
+    EXPECT_EQ(b.writesAfterStart(), 0u);
 }
 
 TEST(SimulatedBoard, TheMemoryFileIsCreatedKeptAndHeldByOneBoardAtATime) {

@@ -34,7 +34,7 @@ inline const std::vector<std::string> BOARD_UP_CALLS = {
     "evmdsk54x_flash_access board=1 0 -> 1",
 };
 inline const std::vector<std::string> ENTRY_AND_CLOSE_CALLS = {
-    "evmdsk54x_hpi_write_single hpi=18512 value=0x500 location=0x7f 1 0 -> 1",
+    "evmdsk54x_hpi_write_single hpi=18512 value=0x500 location=0x7f 1 0 -> 1 (DSP started)",
     "evmdsk54x_hpi_close hpi=18512 -> 1",
     "evmdsk54x_close board=1 -> 1",
 };

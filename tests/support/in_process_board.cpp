@@ -14,7 +14,11 @@ BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWo
     auto reader = std::make_unique<hostload::BootTextReader>(source); // its buffers are large
     std::ostringstream out;
     hostload::BoardSession session(driver, out);
-    BoardLoad load{hostload::loadBootText(*reader, session, out), {}, {}, driver.board().hasStarted()};
+    BoardLoad load{hostload::loadBootText(*reader, session, out),
+                   {},
+                   {},
+                   driver.board().hasStarted(),
+                   driver.board().writesAfterStart()};
     load.output = out.str();
     if (const board::DspMemory* memory = driver.board().memory())
         for (std::uint32_t address = 0; address < memory->words(); ++address)

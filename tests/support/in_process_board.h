@@ -14,9 +14,10 @@ namespace test_support {
 
 struct BoardLoad {
     hostload::LoadResult result;
-    std::string output;                // what the load printed
-    std::vector<std::uint16_t> memory; // the board's memory after the load
-    bool started = false;              // whether the entry write started the DSP
+    std::string output;                 // what the load printed
+    std::vector<std::uint16_t> memory;  // the board's memory after the load
+    bool started = false;               // whether the DSP was started
+    std::uint64_t writesAfterStart = 0; // HPI writes after the start: a load must start it last
 };
 
 BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWords);

@@ -33,7 +33,7 @@ ProcessResult resultIn(const std::string& dir, int status) {
 
 RunningProcess::RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
                                const ProcessOptions& options)
-    : scratch_(std::make_unique<TempDir>()), program_(program) {
+    : scratch_(std::make_unique<TempDir>()), program_(program), timeLimit_(options.timeLimit) {
     writeFile(scratch_->path() / "stdin", options.standardInput);
     start(arguments, options);
 }

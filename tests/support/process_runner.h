@@ -5,6 +5,7 @@
 
 #include "temp_dir.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,8 +28,15 @@ struct ProcessOptions {
     // opened for reading and writing, so that the program, not its start,
     // waits for what is written into it.
     std::string standardInputFile;
+    // POSIX only: standard output written into this FIFO instead, opened
+    // for reading and writing, so that the program waits once the FIFO is
+    // full and nobody reads it.
+    std::string standardOutputFile;
     // POSIX only: the program starts with these of its descriptors 0 and 1 closed.
     std::vector<int> closedDescriptors;
+    // A program still running after this long is killed, as kill() kills
+    // it, so that a test of a program that hangs fails and ends; zero: no limit.
+    std::chrono::milliseconds timeLimit{0};
 };
 
 // A program started and not yet waited for.
@@ -51,6 +59,7 @@ private:
 
     std::unique_ptr<TempDir> scratch_; // the program's standard input, output and error
     std::string program_;
+    std::chrono::milliseconds timeLimit_;
     struct State; // the host's handle on the process
     State* state_ = nullptr;
 };

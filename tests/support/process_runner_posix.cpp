@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -77,8 +78,11 @@ void RunningProcess::start(const std::vector<std::string>& arguments, const Proc
     const bool fifoInput = !options.standardInputFile.empty();
     const std::string input = fifoInput ? options.standardInputFile : (dir / "stdin").string();
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), fifoInput ? O_RDWR : O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (options.standardOutputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, options.standardOutputFile.c_str(), O_RDWR, 0);
     for (int descriptor : options.closedDescriptors)
         posix_spawn_file_actions_addclose(&actions, descriptor);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -109,7 +113,18 @@ void RunningProcess::signal(int number) { ::kill(state_->pid, number); }
 
 ProcessResult RunningProcess::wait() {
     int waitStatus = 0;
-    if (waitpid(state_->pid, &waitStatus, 0) != state_->pid)
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit_;
+    pid_t ended = 0;
+    while (timeLimit_.count() > 0 && (ended = waitpid(state_->pid, &waitStatus, WNOHANG)) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(state_->pid, SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended == 0)
+        ended = waitpid(state_->pid, &waitStatus, 0);
+    if (ended != state_->pid)
         throw std::runtime_error("cannot wait for " + program_);
     state_->waited = true;
     return runner_detail::resultIn(scratch_->path().string(), WIFEXITED(waitStatus)

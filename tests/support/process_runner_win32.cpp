@@ -141,7 +141,11 @@ void RunningProcess::kill() { TerminateProcess(state_->process.hProcess, 1); }
 void RunningProcess::signal(int) { throw std::logic_error("no signals on this host"); }
 
 ProcessResult RunningProcess::wait() {
-    WaitForSingleObject(state_->process.hProcess, INFINITE);
+    const DWORD limit = timeLimit_.count() > 0 ? static_cast<DWORD>(timeLimit_.count()) : INFINITE;
+    if (WaitForSingleObject(state_->process.hProcess, limit) == WAIT_TIMEOUT) {
+        TerminateProcess(state_->process.hProcess, 1);
+        WaitForSingleObject(state_->process.hProcess, INFINITE);
+    }
     state_->waited = true;
     DWORD code = 0;
     GetExitCodeProcess(state_->process.hProcess, &code);

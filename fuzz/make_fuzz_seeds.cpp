@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
         image.timeStamp = 1766400000;
         image.sections = {loaded(".text", 0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}),
                           withoutRawData(".bss", 0x900, 0x40, 1), loaded(".xref", 0, {9, 9}),
-                          loaded("long", 0x1000, std::vector<std::uint16_t>(2003, 0x1234), 0xFF)};
+                          loaded("long", 0x1000, std::vector<std::uint16_t>(2003, 0x1234), 0xFF),
+                          // Over the DSP's entry location 0x7F.
+                          loaded("vectors", 0x60, std::vector<std::uint16_t>(64, 0xF07E))};
         Image withOptional = image;
         withOptional.optionalHeader.assign(28, 0);
         for (const Image* seed : {&image, &withOptional}) {

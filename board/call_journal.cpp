@@ -29,8 +29,7 @@ void closeDescriptor(int descriptor) { ::_close(descriptor); }
 #else
 // Without waiting: the open of a FIFO that nobody reads would wait for a reader.
 int openForAppending(const char* path) {
-    const int descriptor =
-        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (descriptor >= 0)
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;

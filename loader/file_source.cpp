@@ -31,7 +31,7 @@ void closeDescriptor(int descriptor) { ::_close(descriptor); }
 #else
 // Without waiting: the open of a FIFO that has no writer would wait for one.
 int openForReading(const char* path) {
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor >= 0)
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;

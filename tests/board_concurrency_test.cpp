@@ -23,14 +23,15 @@ constexpr std::uint32_t FIRST_ADDRESS = 0x1000;
 const std::map<std::string, std::string> BIG_MEMORY = {
     {"EVMDSK54X_MEMORY_WORDS", std::to_string(MEMORY_WORDS)}};
 
-// `blocks` full blocks of one section from FIRST_ADDRESS on, with words
-// that depend on `seed`, as secdump writes them.
 struct BigText {
     std::string text;
     std::vector<std::uint16_t> cleanMemory; // the memory after a load onto a zeroed board
 };
 
-BigText bigText(std::size_t blocks, std::uint16_t seed) {
+// `blocks` blocks of `blockWords` words, full ones unless asked otherwise,
+// of one section from FIRST_ADDRESS on, with words that depend on `seed`,
+// as secdump writes them.
+BigText bigText(std::size_t blocks, std::uint16_t seed, std::uint32_t blockWords = secdump::MAX_BLOCK_WORDS) {
     BigText result;
     result.cleanMemory.assign(MEMORY_WORDS, 0);
     std::string text;
@@ -39,12 +40,12 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
     std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
     writer.writeSectionLine("big");
     for (std::size_t b = 0; b < blocks; ++b) {
-        const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b * secdump::MAX_BLOCK_WORDS);
-        for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b * blockWords);
+        for (std::size_t i = 0; i < blockWords; ++i) {
             words[i] = static_cast<std::uint16_t>(std::size_t{seed} * 31 + b * 7 + i);
             result.cleanMemory[dest + i] = words[i];
         }
-        writer.write({0, secdump::MAX_BLOCK_WORDS, dest, 0, words});
+        writer.write({0, blockWords, dest, 0, words});
     }
     writer.flush();
     result.cleanMemory[0x7F] = 0x0500;
@@ -52,29 +53,11 @@ BigText bigText(std::size_t blocks, std::uint16_t seed) {
     return result;
 }
 
-// One-word blocks, so many that hostload's progress lines for them fill any
-// pipe: with its standard output in a FIFO that nobody reads, hostload
-// stops part way through the load, holding the board, until it is read.
-BigText manySmallBlocks(std::uint16_t seed) {
-    constexpr std::size_t BLOCKS = 16000; // over 1 MiB of progress lines
-    BigText result;
-    result.cleanMemory.assign(MEMORY_WORDS, 0);
-    std::string text;
-    secdump::StringSink sink(text);
-    secdump::BlockWriter writer(&sink);
-    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
-    writer.writeSectionLine("small");
-    for (std::size_t b = 0; b < BLOCKS; ++b) {
-        const auto dest = static_cast<std::uint32_t>(FIRST_ADDRESS + b);
-        words[0] = static_cast<std::uint16_t>(std::size_t{seed} * 31 + b * 7 + 1);
-        result.cleanMemory[dest] = words[0];
-        writer.write({0, 1, dest, 0, words});
-    }
-    writer.flush();
-    result.cleanMemory[0x7F] = 0x0500;
-    result.text = text;
-    return result;
-}
+// One-word blocks, so many that hostload's progress lines for them (over
+// 1 MiB) fill any pipe: with its standard output in a FIFO that nobody
+// reads, hostload stops part way through the load, holding the board,
+// until the FIFO is read.
+BigText holdingText(std::uint16_t seed) { return bigText(16000, seed, 1); }
 
 // Starts hostload on `bootText` with its standard output in the FIFO `output`.
 std::unique_ptr<RunningProcess> startHeldUp(const BoardDir& board, const std::string& bootText,
@@ -122,7 +105,7 @@ bool waitForJournal(const std::string& path, const std::string& needle, std::siz
 
 TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     BoardDir board;
-    const BigText first = manySmallBlocks(1);
+    const BigText first = holdingText(1);
     const BigText second = bigText(3, 2);
     writeFile(board.dir().path() / "first.c", first.text);
     writeFile(board.dir().path() / "second.c", second.text);
@@ -188,7 +171,7 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
 
     // Killed after three blocks at least have been written, while it waits
     // for its output to be read.
-    const BigText small = manySmallBlocks(6);
+    const BigText small = holdingText(6);
     writeFile(board.dir().path() / "small.c", small.text);
     auto running = startHeldUp(board, "small.c", board.dir().file("small.out"), BIG_MEMORY);
     ASSERT_TRUE(waitForJournal(board.journalPath(), "evmdsk54x_hpi_write ", 3));

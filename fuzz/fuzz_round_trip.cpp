@@ -80,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             continue;
         }
+        if (expected->empty()) {
+            // No dumped section: an empty text, which is refused as a whole.
+            const auto* refusal = std::get_if<hostload::BootTextRefusal>(&load.result);
+            if (!text.empty() || load.started || !refusal || refusal->line != hostload::WHOLE_TEXT)
+                std::abort();
+            continue;
+        }
         if (!std::holds_alternative<hostload::Loaded>(load.result) || !load.started)
             std::abort(); // what secdump writes, hostload must load
         std::vector<std::uint16_t> memory(MEMORY_WORDS, 0);

@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::string_view SECTION_PREFIX = "Section";
 
+constexpr const char* CHANGED_WHILE_READ =
+    "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
+
 // The keywords of a block's lines after its src_addr line.
 constexpr std::string_view BLOCK_LINE_KEYWORDS[] = {"length", "dest_addr", "space", "checksum"};
 
@@ -46,7 +49,11 @@ BootTextReader::Next BootTextReader::refuse(std::uint64_t line, std::string reas
 }
 
 bool BootTextReader::fail(std::uint64_t line, std::string reason) {
-    if (const auto& problem = scanner_.problem())
+    // A file that changed while it was read is damaged by that, whatever
+    // else the reading found.
+    if (source_.changedWhileRead())
+        refusal_ = {WHOLE_TEXT, CHANGED_WHILE_READ};
+    else if (const auto& problem = scanner_.problem())
         refusal_ = {problem->line, problem->reason};
     else
         refusal_ = {line, std::move(reason)};
@@ -73,12 +80,8 @@ BootTextReader::Next BootTextReader::next() {
                                                " line outside a block: the block's src_addr line is "
                                                "missing or damaged");
     }
-    if (scanner_.problem())
+    if (scanner_.problem() || source_.changedWhileRead())
         return refuse(scanner_.line(), {});
-    if (source_.changedWhileRead())
-        return refuse(WHOLE_TEXT,
-                      "the file changed while it was read (a secdump run writing it, say): load it "
-                      "again once it is complete");
     if (!blockRead_)
         return refuse(WHOLE_TEXT, "the text holds no block (no \"Section\" line): it is not a boot text, "
                                   "or an empty one from a secdump run that failed or is still at its prompt");

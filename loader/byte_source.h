@@ -19,9 +19,10 @@ public:
     virtual ~ByteSource() = default;
     // Fills some of `into`, and says how much or why not.
     virtual SourceRead read(std::span<char> into) = 0;
-    // Asked once the text has ended: whether its bytes may have changed
-    // since the source was opened, so that what was read need not be one
-    // whole text. Bytes in memory never change.
+    // Asked when the text has ended or is refused: whether its bytes may
+    // have changed since the source was opened, so that what was read need
+    // not be one whole text. Once true, it stays true. Bytes in memory
+    // never change.
     virtual bool changedWhileRead() const { return false; }
 };
 

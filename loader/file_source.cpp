@@ -91,9 +91,12 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, OpenError&
 FileSource::~FileSource() { closeDescriptor(descriptor_); }
 
 bool FileSource::changedWhileRead() const {
-    // A file that can no longer be looked at may have changed as well.
-    const auto now = regularFileState(descriptor_);
-    return !now || *now != opened_;
+    if (!changed_) {
+        // A file that can no longer be looked at may have changed as well.
+        const auto now = regularFileState(descriptor_);
+        changed_ = !now || *now != opened_;
+    }
+    return changed_;
 }
 
 SourceRead FileSource::read(std::span<char> into) {

@@ -40,6 +40,7 @@ private:
     FileSource(int descriptor, const FileState& opened) : descriptor_(descriptor), opened_(opened) {}
     int descriptor_;
     FileState opened_;
+    mutable bool changed_ = false;
 };
 
 // Opens descriptors 0, 1 and 2 on the null device where they are closed, so

@@ -45,6 +45,12 @@ TEST(FileSource, OpensRegularFilesOnly) {
 }
 
 TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
+    // Longer than what the reader reads at a time, so that the change can
+    // come before the reader reaches it.
+    std::string text;
+    while (text.size() < 3 * TextScanner::BUFFER_SIZE)
+        text += TWO_BLOCKS;
+    const std::size_t pairs = text.size() / TWO_BLOCKS.size();
     using Change = std::function<void(const std::filesystem::path&)>;
     struct Case {
         std::string what;
@@ -54,19 +60,21 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
     const std::vector<Case> cases = {
         {"untouched", [](const std::filesystem::path&) {}, false},
         {"emptied", [](const std::filesystem::path& path) { std::filesystem::resize_file(path, 0); }, true},
-        {"cut at its first block's end",
-         [](const std::filesystem::path& path) {
-             std::filesystem::resize_file(path, TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x1"));
+        {"cut at a block boundary",
+         [&](const std::filesystem::path& path) {
+             std::filesystem::resize_file(path, pairs / 2 * TWO_BLOCKS.size());
          },
          true},
-        {"grown by a block",
-         [](const std::filesystem::path& path) { test_support::writeFile(path, TWO_BLOCKS + TWO_BLOCKS); },
+        {"cut inside its last block",
+         [&](const std::filesystem::path& path) { std::filesystem::resize_file(path, text.size() - 10); },
          true},
+        {"grown by a block",
+         [&](const std::filesystem::path& path) { test_support::writeFile(path, text + TWO_BLOCKS); }, true},
         // Rewritten with as many bytes: only the time of the write shows it.
         {"written again",
-         [](const std::filesystem::path& path) {
+         [&](const std::filesystem::path& path) {
              const auto written = std::filesystem::last_write_time(path);
-             test_support::writeFile(path, TWO_BLOCKS);
+             test_support::writeFile(path, text);
              std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
          },
          true},
@@ -75,7 +83,7 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         SCOPED_TRACE(c.what);
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
-        test_support::writeFile(path, TWO_BLOCKS);
+        test_support::writeFile(path, text);
         FileSource::OpenError error{};
         const auto source = FileSource::open(path.string(), error);
         ASSERT_TRUE(source);
@@ -93,9 +101,25 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         }
         ASSERT_EQ(next, BootTextReader::Next::Refused);
         EXPECT_EQ(reader->refusal().line, WHOLE_TEXT);
-        EXPECT_NE(reader->refusal().reason.find("the file changed while it was read"), std::string::npos)
-            << reader->refusal().reason;
+        EXPECT_EQ(reader->refusal().reason,
+                  "the file changed while it was read (a secdump run writing it, say): "
+                  "load it again once it is complete");
     }
+}
+
+TEST(FileSource, AChangeSeenOnceIsNotForgottenWhenItIsUndone) {
+    test_support::TempDir dir;
+    const auto path = dir.path() / "boot.c";
+    test_support::writeFile(path, TWO_BLOCKS);
+    const auto written = std::filesystem::last_write_time(path);
+    FileSource::OpenError error{};
+    const auto source = FileSource::open(path.string(), error);
+    ASSERT_TRUE(source);
+    std::filesystem::resize_file(path, 0);
+    EXPECT_TRUE(source->changedWhileRead());
+    test_support::writeFile(path, TWO_BLOCKS);
+    std::filesystem::last_write_time(path, written);
+    EXPECT_TRUE(source->changedWhileRead()); // what was read may be a mixture all the same
 }
 
 } // namespace

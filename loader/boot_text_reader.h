@@ -59,8 +59,9 @@ private:
     bool readWords(std::span<std::uint16_t> words, std::uint16_t& checksum, bool& lastWordWhole);
     bool readChecksumLine(std::size_t wordCount, std::uint16_t& checksum);
     std::string wordName(std::size_t index, std::size_t count) const;
-    // Both set the refusal; a text that ended early is refused for that,
-    // whatever the reading made of its end.
+    // Both set the refusal; a text whose file changed while it was read, or
+    // that ended early, is refused for that, whatever the reading made of
+    // its end.
     Next refuse(std::uint64_t line, std::string reason);
     bool fail(std::uint64_t line, std::string reason); // returns false
 

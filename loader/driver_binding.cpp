@@ -3,6 +3,7 @@
 #include "library_word_size.h"
 
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace hostload {
@@ -60,76 +61,85 @@ std::variant<Located, NotLocated> locate(const std::vector<DriverPlace>& places)
     return none;
 }
 
-std::string placeList(const SearchInputs& inputs, const std::vector<DriverPlace>& places,
-                      const NotLocated& none) {
-    std::string text;
+void listPlaces(std::ostream& out, const SearchInputs& inputs, const std::vector<DriverPlace>& places,
+                const NotLocated& none) {
     if (!inputs.namedFile)
-        text += std::string("  ") + DRIVER_VARIABLE + ": not set\n";
+        out << "  " << DRIVER_VARIABLE << ": not set\n";
     for (const DriverPlace& place : places) {
-        const std::string reason = place.origin == DriverOrigin::SystemSearch
-                                       ? "not found (" + none.searchReason + ")"
-                                       : missingFileReason(place.file);
-        text += "  " + describePlace(place) + ": " + reason + "\n";
+        out << "  " << describePlace(place) << ": ";
+        if (place.origin == DriverOrigin::SystemSearch)
+            out << "not found (" << none.searchReason << ")\n";
+        else
+            out << missingFileReason(place.file) << "\n";
     }
 #ifdef _WIN32
     if (!inputs.namedFile)
-        text += "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never "
-                "searched)\n";
+        out << "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never "
+               "searched)\n";
 #endif
-    return text;
 }
 
-std::string simulatedBoardLine(const SearchInputs& inputs) {
-    if (!inputs.simulatedBoard)
-        return std::string("No simulated board is installed with this ") + PROGRAM + ".\n";
-    return "For a run without a board, name the simulated board: " + std::string(SET_VARIABLE) +
-           displayPath(*inputs.simulatedBoard) + "\n";
+void tellWhereTheSimulatedBoardIs(std::ostream& out, const SearchInputs& inputs) {
+    if (inputs.simulatedBoard)
+        out << "For a run without a board, name the simulated board: " << SET_VARIABLE
+            << displayPath(*inputs.simulatedBoard) << "\n";
+    else
+        out << "No simulated board is installed with this " << PROGRAM << ".\n";
 }
 
 std::string notFound(const SearchInputs& inputs, const std::vector<DriverPlace>& places,
                      const NotLocated& none) {
-    std::string text = "no driver library for the board was found; hostload looked for it here";
-    text += inputs.namedFile ? ":\n" : ", in this order:\n";
-    text += placeList(inputs, places, none);
-    text += inputs.namedFile
-                ? std::string("Correct ") + DRIVER_VARIABLE +
-                      ", or unset it to search the usual places (hostload --help lists them).\n"
-                : std::string("Install the board's driver library in one of these places, or name "
-                              "its file in ") +
-                      DRIVER_VARIABLE + ".\n";
-    return text + simulatedBoardLine(inputs);
+    std::ostringstream out;
+    out << "no driver library for the board was found; hostload looked for it here"
+        << (inputs.namedFile ? ":\n" : ", in this order:\n");
+    listPlaces(out, inputs, places, none);
+    if (inputs.namedFile)
+        out << "Correct " << DRIVER_VARIABLE
+            << ", or unset it to search the usual places (hostload --help lists them).\n";
+    else
+        out << "Install the board's driver library in one of these places, or name its file in "
+            << DRIVER_VARIABLE << ".\n";
+    tellWhereTheSimulatedBoardIs(out, inputs);
+    return out.str();
 }
 
 std::string cannotLoad(const DriverPlace& place, const std::string& reason) {
-    std::string text = "the driver " + std::string(LIBRARY_KIND) + " " + describePlace(place) +
-                       ", cannot be loaded: " + reason + "\n";
+    std::ostringstream out;
+    out << "the driver " << LIBRARY_KIND << " " << describePlace(place) << ", cannot be loaded: " << reason
+        << "\n";
     const unsigned bits = libraryWordBits(place.file);
     if (bits == 0 || bits == HOST_WORD_BITS)
-        return text;
-    text += "It is a " + std::to_string(bits) + "-bit " + LIBRARY_KIND + " and this " + PROGRAM + " is " +
-            std::to_string(HOST_WORD_BITS) + "-bit: ";
+        return out.str();
+    out << "It is a " << bits << "-bit " << LIBRARY_KIND << " and this " << PROGRAM << " is "
+        << HOST_WORD_BITS << "-bit: ";
 #ifdef _WIN32
-    text += "use the hostload.exe of dsk-boot-tools-" DSK_VERSION "-win" + std::to_string(bits) +
-            ".zip with it.\n";
+    out << "use the hostload.exe of dsk-boot-tools-" DSK_VERSION "-win" << bits << ".zip with it.\n";
 #else
-    text += "use a " + std::to_string(HOST_WORD_BITS) + "-bit build of the driver, or a hostload built for " +
-            std::to_string(bits) + " bits.\n";
+    out << "use a " << HOST_WORD_BITS << "-bit build of the driver, or a hostload built for " << bits
+        << " bits.\n";
 #endif
-    return text;
+    return out.str();
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
+std::string lacking(const DriverPlace& place, const std::vector<std::vector<std::string>>& missing) {
+    std::ostringstream out;
+    out << "the driver " << LIBRARY_KIND << " " << describePlace(place)
+        << ", lacks functions that hostload calls:\n";
+    for (const auto& names : missing) {
+        out << "  " << names.front() << " (looked up as ";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out << (i ? ", " : "") << names[i];
+        out << ")\n";
+    }
+    out << "It is not the board's driver, or not a version of it that hostload can use: name the board's "
+           "driver "
+        << LIBRARY_KIND << " in " << DRIVER_VARIABLE << ".\n";
+    return out.str();
 }
 
-std::string isTheSimulatedBoard(const SearchInputs& inputs, const std::filesystem::path& file) {
+bool isTheSimulatedBoard(const SearchInputs& inputs, const std::filesystem::path& file) {
     std::error_code error;
-    if (inputs.simulatedBoard && std::filesystem::equivalent(*inputs.simulatedBoard, file, error))
-        return " (the simulated board: no hardware is touched)";
-    return {};
+    return inputs.simulatedBoard && std::filesystem::equivalent(*inputs.simulatedBoard, file, error);
 }
 
 } // namespace
@@ -156,33 +166,36 @@ std::variant<BoundLibrary, std::string> bindDriver(const SearchInputs& inputs) {
     }
 
     BoundLibrary bound{std::move(*located.library), {}};
-    std::string missing;
+    std::vector<std::vector<std::string>> missing; // the names tried for each
     for (std::size_t i = 0; i < DRIVER_FUNCTION_COUNT; ++i) {
         const auto names = exportNames(DRIVER_FUNCTIONS[i]);
         for (const auto& name : names)
             if ((bound.functions[i] = bound.library.symbol(name)))
                 break;
         if (!bound.functions[i])
-            missing +=
-                "  " + std::string(DRIVER_FUNCTIONS[i].name) + " (looked up as " + joined(names) + ")\n";
+            missing.push_back(names);
     }
     if (!missing.empty())
-        return "the driver " + std::string(LIBRARY_KIND) + " " + describePlace(located.place) +
-               ", lacks functions that hostload calls:\n" + missing +
-               "It is not the board's driver, or not a version of it that hostload can use: name the "
-               "board's " +
-               "driver " + LIBRARY_KIND + " in " + DRIVER_VARIABLE + ".\n";
+        return lacking(located.place, missing);
     return bound;
 }
 
 std::string driverChoice(const SearchInputs& inputs) {
     const auto places = driverPlaces(inputs);
     const auto search = locate(places);
-    if (const auto* located = std::get_if<Located>(&search))
-        return "driver library: " + describePlace(located->place) +
-               isTheSimulatedBoard(inputs, located->place.file) + "\n";
-    return "driver library: none found; hostload looked for it here, in this order:\n" +
-           placeList(inputs, places, std::get<NotLocated>(search)) + simulatedBoardLine(inputs);
+    std::ostringstream out;
+    if (const auto* located = std::get_if<Located>(&search)) {
+        out << "driver library: " << describePlace(located->place)
+            << (isTheSimulatedBoard(inputs, located->place.file)
+                    ? " (the simulated board: no hardware is touched)"
+                    : "")
+            << "\n";
+        return out.str();
+    }
+    out << "driver library: none found; hostload looked for it here, in this order:\n";
+    listPlaces(out, inputs, places, std::get<NotLocated>(search));
+    tellWhereTheSimulatedBoardIs(out, inputs);
+    return out.str();
 }
 
 } // namespace hostload

@@ -1,8 +1,28 @@
 #include "driver_search.h"
 
+#include <cwctype>
 #include <system_error>
 
 namespace hostload {
+namespace {
+
+// A path that leans on no current directory or drive: on Windows a drive
+// and a separator (C:\dir) or a share (\\server\share); C:dir and \dir are
+// relative to the current ones.
+bool isFullPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::wstring& text = path.native();
+    const auto separator = [&text](std::size_t i) { return text[i] == L'\\' || text[i] == L'/'; };
+    const bool letter = text.size() >= 3 && std::iswalpha(text[0]) && text[0] < 0x80;
+    const bool drive = letter && text[1] == L':' && separator(2);
+    const bool share = text.size() >= 3 && separator(0) && separator(1) && !separator(2);
+    return drive || share;
+#else
+    return path.is_absolute();
+#endif
+}
+
+} // namespace
 
 std::vector<DriverPlace> driverPlaces(const SearchInputs& inputs) {
     if (inputs.namedFile)
@@ -16,7 +36,7 @@ std::vector<DriverPlace> driverPlaces(const SearchInputs& inputs) {
     // place is searched here and the library loaded by its full path. A
     // directory the host could not tell (empty) would be the current one.
     const auto addIn = [&places](DriverOrigin origin, const std::filesystem::path& directory) {
-        if (directory.is_absolute())
+        if (isFullPath(directory))
             places.push_back({origin, directory / DRIVER_FILE_NAME});
     };
     addIn(DriverOrigin::BesideProgram, inputs.programDirectory);
@@ -51,7 +71,7 @@ absoluteDirectories(const std::filesystem::path::string_type& pathVariable) {
         if (entry.size() >= 2 && entry.front() == QUOTE && entry.back() == QUOTE)
             entry = entry.substr(1, entry.size() - 2);
         const std::filesystem::path directory(entry);
-        if (directory.is_absolute())
+        if (isFullPath(directory))
             directories.push_back(directory);
     }
     return directories;

@@ -87,7 +87,7 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
 #endif
     };
     for (const auto& candidate : candidates) {
-        const auto file = (programDirectory / candidate).lexically_normal();
+        auto file = (programDirectory / candidate).lexically_normal();
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error))
             return file;
@@ -96,7 +96,7 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
 }
 
 std::string describePlace(const DriverPlace& place) {
-    const std::string file = displayPath(place.file);
+    std::string file = displayPath(place.file);
     switch (place.origin) {
     case DriverOrigin::NamedByVariable:
         return file + ", named by " + DRIVER_VARIABLE;

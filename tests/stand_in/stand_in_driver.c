@@ -25,7 +25,10 @@
 #define STAND_IN_EXPORT __attribute__((visibility("default")))
 #endif
 
-enum { BOARD = 7, HPI = 0x4321, ENTRY_ADDRESS = 0x0500, ENTRY_LOCATION = 0x7F };
+#define BOARD 7
+#define HPI 0x4321
+#define ENTRY_ADDRESS 0x0500
+#define ENTRY_LOCATION 0x7F
 
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
                                                      int32_t fourth) {

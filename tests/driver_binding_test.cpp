@@ -3,6 +3,7 @@
 // library bound and called, and what it says of a library that will not do.
 #include "board_session.h"
 #include "driver_binding.h"
+#include "hostload_runner.h"
 #include "library_driver.h"
 #include "library_word_size.h"
 #include "process_runner.h"
@@ -18,6 +19,7 @@
 #endif
 
 using namespace hostload;
+using test_support::lines;
 using test_support::TempDir;
 using test_support::writeFile;
 
@@ -70,14 +72,6 @@ std::vector<std::uint8_t> hostFormatStart(unsigned bits) {
 #else
     return elfStart(bits);
 #endif
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
 }
 
 TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {

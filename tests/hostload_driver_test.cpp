@@ -99,6 +99,15 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
          {},
          STAND_IN_PARTIAL_DRIVER,
          "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single"},
+#ifdef STAND_IN_UNRESOLVED_DRIVER
+        // Refused at the load, not by a crash at its first call.
+        {"a library that needs what nothing provides",
+         {},
+         STAND_IN_UNRESOLVED_DRIVER,
+         "the driver library " + shown(STAND_IN_UNRESOLVED_DRIVER) +
+             ", named by HOSTLOAD_DRIVER, cannot be loaded: " + shown(STAND_IN_UNRESOLVED_DRIVER) +
+             ": undefined symbol: stand_in_missing_port_access"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +131,31 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
             EXPECT_TRUE(found) << run.output;
         }
     }
+}
+
+TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereElse) {
+    BoardDir board;
+    const auto elsewhere = board.dir().path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, elsewhere / "vendor-board.lib");
+    // A bare name is a file in the current directory, never one that the
+    // system's search (here LD_LIBRARY_PATH or PATH) would find under it.
+    const std::map<std::string, std::string> bare = {{"HOSTLOAD_DRIVER", "vendor-board.lib"},
+                                                     {"LD_LIBRARY_PATH", elsewhere.string()},
+                                                     {"PATH", elsewhere.string()}};
+    const LoadRun refused = board.load(TWO_BLOCKS, bare);
+    expectRefusedAtTheFirstStep(refused, board);
+    EXPECT_NE(refused.output.find("  " + shown(board.dir().path() / "vendor-board.lib") +
+                                  ", named by HOSTLOAD_DRIVER: no such file\n"),
+              std::string::npos)
+        << refused.output;
+
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, board.dir().path() / "vendor-board.lib");
+    const LoadRun loaded = board.load(TWO_BLOCKS, bare);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(lines(board.run({"--version"}, bare).output).at(1),
+              "driver library: " + shown(board.dir().path() / "vendor-board.lib") +
+                  ", named by HOSTLOAD_DRIVER");
 }
 
 TEST(HostloadDriver, ACDriverWithoutACppRuntimeLoadsTheText) {

@@ -8,7 +8,10 @@
  *   STAND_IN_DEF_FILE        exported through a .def file, not dllexport
  *   STAND_IN_WITHOUT_WRITES  lacks evmdsk54x_hpi_write and
  *                            evmdsk54x_hpi_write_single, as a library that
- *                            is not the board's driver would */
+ *                            is not the board's driver would
+ *   STAND_IN_UNRESOLVED      (POSIX) needs a function that nothing provides,
+ *                            as a driver built against a runtime the host
+ *                            lacks does */
 #include <stdint.h>
 
 #if defined(STAND_IN_STDCALL) && defined(_WIN32)
@@ -30,8 +33,16 @@
 #define ENTRY_ADDRESS 0x0500
 #define ENTRY_LOCATION 0x7F
 
+#ifdef STAND_IN_UNRESOLVED
+int stand_in_missing_port_access(void);
+#endif
+
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
                                                      int32_t fourth) {
+#ifdef STAND_IN_UNRESOLVED
+    if (stand_in_missing_port_access() != 0)
+        return -1;
+#endif
     return port == 0x378 && second == 2 && third == 1 && fourth == 1 ? BOARD : -1;
 }
 

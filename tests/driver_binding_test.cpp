@@ -107,7 +107,12 @@ TEST(DriverSearch, BesideTheProgramThenTheSystemThenAbsolutePathDirectories) {
                                                   DriverOrigin::WindowsDirectory, DriverOrigin::PathDirectory,
                                                   DriverOrigin::PathDirectory, DriverOrigin::PathDirectory}));
 
-    // A directory the host could not tell is left out, never taken as the current one.
+    // PATH's entries alone, and a directory the host could not tell: left
+    // out, never taken as the current one.
+    std::vector<std::wstring> absolute;
+    for (const auto& directory : absoluteDirectories(L"C:\\a;;.;b;C:c;\\d;\"E:\\f g\";\\\\s\\h;C:"))
+        absolute.push_back(directory.wstring());
+    EXPECT_EQ(absolute, (std::vector<std::wstring>{L"C:\\a", L"E:\\f g", L"\\\\s\\h"}));
     inputs.systemDirectory.clear();
     inputs.pathVariable = L".";
     EXPECT_EQ(driverPlaces(inputs).size(), 2u);
@@ -302,7 +307,7 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     inputs.namedFile = dir.path();
     inputs.simulatedBoard.reset();
     LibraryDriver directory(inputs);
-    EXPECT_EQ(lines(directory.bind())[1],
+    EXPECT_EQ(lines(directory.bind()).at(1),
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
     EXPECT_EQ(lines(directory.bind()).back(),
               "No simulated board is installed with this " +
@@ -311,7 +316,7 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     inputs.namedFile = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
     LibraryDriver fifo(inputs);
-    EXPECT_EQ(lines(fifo.bind())[1],
+    EXPECT_EQ(lines(fifo.bind()).at(1),
               "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
 #endif
 }

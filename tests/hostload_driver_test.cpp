@@ -106,7 +106,7 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
          STAND_IN_UNRESOLVED_DRIVER,
          "the driver library " + shown(STAND_IN_UNRESOLVED_DRIVER) +
              ", named by HOSTLOAD_DRIVER, cannot be loaded: " + shown(STAND_IN_UNRESOLVED_DRIVER) +
-             ": undefined symbol: stand_in_missing_port_access"},
+             ": undefined symbol: standInMissingPortAccess"},
 #endif
     };
     for (const Case& c : cases) {

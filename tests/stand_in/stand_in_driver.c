@@ -34,13 +34,13 @@
 #define ENTRY_LOCATION 0x7F
 
 #ifdef STAND_IN_UNRESOLVED
-int stand_in_missing_port_access(void);
+int standInMissingPortAccess(void);
 #endif
 
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
                                                      int32_t fourth) {
 #ifdef STAND_IN_UNRESOLVED
-    if (stand_in_missing_port_access() != 0)
+    if (standInMissingPortAccess() != 0)
         return -1;
 #endif
     return port == 0x378 && second == 2 && third == 1 && fourth == 1 ? BOARD : -1;

@@ -18,7 +18,9 @@ cp "$OLDPWD/examples/demo.out" linux.out
 # secdump exits with the entry address; the boot texts are what count here.
 echo 2 | "$linux/bin/secdump" -out linux.out >/dev/null || true
 grep -q $'\r' linux.out.c && { echo "the Linux boot text has CR line ends"; exit 1; }
-EVMDSK54X_MEMORY=reference.mem "$linux/bin/hostload" linux.out.c >/dev/null
+# Each hostload on the simulated board of its own build.
+linux_board=$linux/simulated-board/libevmdsk54x.so
+HOSTLOAD_DRIVER=$linux_board EVMDSK54X_MEMORY=reference.mem "$linux/bin/hostload" linux.out.c >/dev/null 2>&1
 [[ $(od -A n -t x2 -j 0xFE -N 2 reference.mem | tr -d ' ') == 0500 ]]
 
 for host in "${hosts[@]}"; do
@@ -29,8 +31,9 @@ for host in "${hosts[@]}"; do
   echo 2 | "$wine" "$windows/bin/secdump.exe" -out "$name.out" >/dev/null || true
   [[ $(grep -c $'\r$' "$name.out.c") == $(wc -l < "$name.out.c") ]] || { echo "the $name boot text is not CR LF throughout"; exit 1; }
   cmp <(tr -d '\r' < "$name.out.c") linux.out.c || { echo "the $name boot text differs beyond its line ends"; exit 1; }
-  EVMDSK54X_MEMORY="$name-on-linux.mem" "$linux/bin/hostload" "$name.out.c" >/dev/null
-  EVMDSK54X_MEMORY="linux-on-$name.mem" "$wine" "$windows/bin/hostload.exe" linux.out.c >/dev/null
+  HOSTLOAD_DRIVER=$linux_board EVMDSK54X_MEMORY="$name-on-linux.mem" "$linux/bin/hostload" "$name.out.c" >/dev/null 2>&1
+  HOSTLOAD_DRIVER="Z:$windows/simulated-board/evmdsk54x.dll" EVMDSK54X_MEMORY="linux-on-$name.mem" \
+    "$wine" "$windows/bin/hostload.exe" linux.out.c >/dev/null 2>&1
   cmp reference.mem "$name-on-linux.mem"
   cmp reference.mem "linux-on-$name.mem"
 done

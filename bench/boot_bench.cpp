@@ -181,7 +181,8 @@ void measure(const fs::path& dir, const char* filesystem, int scale, int runs) {
     const std::string none = "/dev/null", answer = (dir / "answer").string();
     const std::string img = (dir / "image.out").string(), text = img + ".c";
     const std::string payload = (dir / "payload.bin").string(), hex = (dir / "payload.hex").string();
-    const std::map<std::string, std::string> board = {{"EVMDSK54X_MEMORY_WORDS", "8388608"},
+    const std::map<std::string, std::string> board = {{"HOSTLOAD_DRIVER", SIMULATED_BOARD_LIBRARY},
+                                                      {"EVMDSK54X_MEMORY_WORDS", "8388608"},
                                                       {"EVMDSK54X_MEMORY", (dir / "dsp.mem").string()}};
     const auto image = coff_image::build(largeImage(3 * scale));
     writeBytes(dir / "image.out", image);

@@ -18,7 +18,7 @@ SettingError badValue(const char* name, std::string_view value, const char* expe
 
 std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& environment) {
     BoardSettings settings;
-    settings.memoryPath = std::string(valueOf(environment, "EVMDSK54X_MEMORY"));
+    settings.memoryPath = memoryPath(environment);
 
     if (auto words = valueOf(environment, "EVMDSK54X_MEMORY_WORDS"); !words.empty()) {
         const auto number = parseSettingNumber(words);
@@ -54,6 +54,10 @@ Environment environmentOf(std::map<std::string, std::string> settings) {
 
 std::string tracePath(const Environment& environment) {
     return std::string(valueOf(environment, "EVMDSK54X_TRACE"));
+}
+
+std::string memoryPath(const Environment& environment) {
+    return std::string(valueOf(environment, "EVMDSK54X_MEMORY"));
 }
 
 } // namespace board

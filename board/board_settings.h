@@ -40,4 +40,7 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
 // the board's other settings are read.
 std::string tracePath(const Environment& environment);
 
+// EVMDSK54X_MEMORY, read on its own, to say where the memory is.
+std::string memoryPath(const Environment& environment);
+
 } // namespace board

@@ -5,13 +5,31 @@
 
 #include "simulated_driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
+const char* environmentValue(const char* name) { return std::getenv(name); }
+
 board::SimulatedDriver& driver() {
-    static board::SimulatedDriver instance([](const char* name) { return std::getenv(name); });
+    static board::SimulatedDriver instance(environmentValue);
     return instance;
+}
+
+// Once, at the first open: whoever runs the load must be able to tell a
+// run on the simulation from one on the board.
+void sayWhatThisIs() {
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    const std::string memory = board::memoryPath(environmentValue);
+    const std::string where = memory.empty()
+                                  ? "the DSP's memory lasts for this run only"
+                                  : "the DSP's memory is the file " + memory + " (EVMDSK54X_MEMORY)";
+    std::fprintf(stderr, "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; %s\n",
+                 where.c_str());
 }
 
 } // namespace
@@ -19,6 +37,7 @@ board::SimulatedDriver& driver() {
 extern "C" {
 
 int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third, int32_t fourth) {
+    sayWhatThisIs();
     return driver().evmdsk54x_open(port, second, third, fourth);
 }
 

@@ -1,39 +1,22 @@
-// The nine driver functions by name, for fault injection and the journal.
+// The nine driver functions by name, for fault injection and the journal:
+// the loader's own table, so that the board and hostload name them alike.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "driver_functions.h"
+
 #include <optional>
 #include <string_view>
 
 namespace board {
 
-enum class DriverFunction : std::size_t {
-    Open,
-    HpiOpen,
-    ResetDsp,
-    UnresetDsp,
-    FlashAccess,
-    HpiWrite,
-    HpiWriteSingle,
-    HpiClose,
-    Close,
-};
-inline constexpr std::size_t DRIVER_FUNCTION_COUNT = 9;
-
-inline constexpr std::array<std::string_view, DRIVER_FUNCTION_COUNT> DRIVER_FUNCTION_NAMES = {
-    "evmdsk54x_open",         "evmdsk54x_hpi_open",  "evmdsk54x_reset_dsp",        "evmdsk54x_unreset_dsp",
-    "evmdsk54x_flash_access", "evmdsk54x_hpi_write", "evmdsk54x_hpi_write_single", "evmdsk54x_hpi_close",
-    "evmdsk54x_close",
-};
-
-inline std::string_view nameOf(DriverFunction function) {
-    return DRIVER_FUNCTION_NAMES[static_cast<std::size_t>(function)];
-}
+using hostload::DRIVER_FUNCTION_COUNT;
+using hostload::DRIVER_FUNCTIONS;
+using hostload::DriverFunction;
+using hostload::nameOf;
 
 inline std::optional<DriverFunction> driverFunctionNamed(std::string_view name) {
     for (std::size_t i = 0; i < DRIVER_FUNCTION_COUNT; ++i)
-        if (DRIVER_FUNCTION_NAMES[i] == name)
+        if (DRIVER_FUNCTIONS[i].name == name)
             return static_cast<DriverFunction>(i);
     return std::nullopt;
 }

@@ -1,34 +1,31 @@
 # What `cmake --install` puts where, and the packages CPack makes from it:
 # a .deb on Linux, a .zip for each Windows host.
 #
-# The simulated board never stands where a real driver is looked for: on
-# Linux it lives in a private directory that only the installed hostload
-# reaches (through its RUNPATH), on Windows in simulated-board/, apart from
-# the programs in bin/. A build against an external driver installs no
-# simulated board at all.
+# hostload links no driver and finds the board's library when it runs; the
+# simulated board never stands where it looks (cmake/driver.cmake): on Linux
+# it lives in a private directory, on Windows in simulated-board/, apart from
+# the programs in bin/. A run names it with HOSTLOAD_DRIVER.
 
 install(TARGETS secdump hostload RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md docs/boot-text-format.md docs/design.md docs/simulated-board.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(WIN32)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
-  if(DSK_DRIVER STREQUAL "simulated")
-    install(TARGETS evmdsk54x RUNTIME DESTINATION simulated-board LIBRARY DESTINATION simulated-board)
-    install(FILES cmake/windows/simulated-board.txt DESTINATION simulated-board RENAME README.txt)
-  endif()
+  # Texts for Windows, with its line ends.
+  function(dsk_windows_text source destination name)
+    file(READ ${source} text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/package/${destination}/${name} "${text}")
+    install(FILES ${CMAKE_BINARY_DIR}/package/${destination}/${name} DESTINATION ${destination})
+  endfunction()
+  dsk_windows_text(${PROJECT_SOURCE_DIR}/LICENSE . LICENSE.txt)
+  dsk_windows_text(${PROJECT_SOURCE_DIR}/cmake/windows/README.txt . README.txt)
+  dsk_windows_text(${PROJECT_SOURCE_DIR}/cmake/windows/simulated-board.txt simulated-board README.txt)
+  install(TARGETS evmdsk54x RUNTIME DESTINATION simulated-board LIBRARY DESTINATION simulated-board)
 else()
-  if(CMAKE_LIBRARY_ARCHITECTURE)
-    set(DSK_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/dsk-boot-tools)
-  else()
-    set(DSK_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/dsk-boot-tools)
-  endif()
-  if(DSK_DRIVER STREQUAL "simulated")
-    install(TARGETS evmdsk54x LIBRARY DESTINATION ${DSK_PRIVATE_LIBDIR})
-    set_target_properties(hostload PROPERTIES INSTALL_RPATH "$ORIGIN/../${DSK_PRIVATE_LIBDIR}")
-  else()
-    set_target_properties(hostload PROPERTIES INSTALL_RPATH "${DSK_EXTERNAL_DRIVER_DIR}")
-  endif()
+  install(TARGETS evmdsk54x LIBRARY DESTINATION ${DSK_PRIVATE_LIBDIR})
 
   # Man pages with the release's version and date, gzipped as installed.
   set(man_pages "")
@@ -81,25 +78,20 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "block of a boot text into the DSP's memory through the host port"
        "interface (HPI), checking each block before it is written, and starts"
        "the DSP."
-       "The package carries a simulated board in a private directory, so that"
-       "the tools run without a board; build hostload against the board's own"
-       "driver library to drive a real one.")
+       "hostload loads the board's own driver library when it runs, from the"
+       "file HOSTLOAD_DRIVER names or from the system's library search."
+       "The package carries a simulated board in a private directory, which a"
+       "run without a board names with HOSTLOAD_DRIVER.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(windows_host win64)
-  else()
-    # The 32-bit programs import the driver under one calling convention.
-    set(windows_host win32-${DSK_DRIVER_CALL})
-  endif()
-  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${windows_host}")
+  math(EXPR windows_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win${windows_bits}")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 endif()
 include(CPack)

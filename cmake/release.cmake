@@ -1,7 +1,8 @@
 # The release this tree is: its version comes from project(), its date from
 # the newest entry of the changelog, which must name the same version. The
 # man pages, the programs' --version, the Windows version resources and the
-# package all take them from here.
+# package all take them from here; the packages' time stamps are that
+# moment (DSK_RELEASE_EPOCH), so that a commit always packs the same bytes.
 set(DSK_CHANGELOG ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
 file(STRINGS ${DSK_CHANGELOG} _changelog_lines)
 list(GET _changelog_lines 0 _newest_entry)
@@ -15,23 +16,48 @@ endif()
 
 set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 foreach(_line IN LISTS _changelog_lines)
-  if(_line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  if(_line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
+    set(_day ${CMAKE_MATCH_1})
     list(FIND _months ${CMAKE_MATCH_2} _month)
     math(EXPR _month "${_month} + 1")
-    string(LENGTH "${CMAKE_MATCH_1}" _day_digits)
-    set(_day ${CMAKE_MATCH_1})
+    set(_year ${CMAKE_MATCH_3})
+    set(_clock ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} ${CMAKE_MATCH_8} ${CMAKE_MATCH_9})
+    set(_east ${CMAKE_MATCH_7})
+    list(TRANSFORM _clock REPLACE "^0([0-9])$" "\\1")
+    list(GET _clock 0 _hour)
+    list(GET _clock 1 _minute)
+    list(GET _clock 2 _second)
+    list(GET _clock 3 _offset_hours)
+    list(GET _clock 4 _offset_minutes)
+    # The moment in seconds since 1970 (UTC), for every time stamp of the
+    # packages: the days since then by the Gregorian rules, counted in
+    # years that begin in March so that a leap day ends its year.
+    set(_march_year ${_year})
+    if(_month LESS_EQUAL 2)
+      math(EXPR _march_year "${_year} - 1")
+    endif()
+    math(EXPR _era "${_march_year} / 400")
+    math(EXPR _year_of_era "${_march_year} - ${_era} * 400")
+    math(EXPR _day_of_year "(153 * ((${_month} + 9) % 12) + 2) / 5 + ${_day} - 1")
+    math(EXPR _day_of_era "${_year_of_era} * 365 + ${_year_of_era} / 4 - ${_year_of_era} / 100 + ${_day_of_year}")
+    math(EXPR _offset "${_offset_hours} * 3600 + ${_offset_minutes} * 60")
+    if(_east STREQUAL "-")
+      math(EXPR _offset "0 - ${_offset}")
+    endif()
+    math(EXPR DSK_RELEASE_EPOCH "(${_era} * 146097 + ${_day_of_era} - 719468) * 86400 + ${_hour} * 3600 + ${_minute} * 60 + ${_second} - ${_offset}")
+    string(LENGTH "${_day}" _day_digits)
     if(_day_digits EQUAL 1)
       set(_day 0${_day})
     endif()
     if(_month LESS 10)
       set(_month 0${_month})
     endif()
-    set(DSK_RELEASE_DATE ${CMAKE_MATCH_3}-${_month}-${_day})
+    set(DSK_RELEASE_DATE ${_year}-${_month}-${_day})
     break()
   endif()
 endforeach()
 if(NOT DSK_RELEASE_DATE)
-  message(FATAL_ERROR "${DSK_CHANGELOG}: the newest entry has no \" -- NAME <ADDRESS>  DATE\" line")
+  message(FATAL_ERROR "${DSK_CHANGELOG}: the newest entry has no \" -- NAME <ADDRESS>  Day, DD Mon YYYY HH:MM:SS +HHMM\" line")
 endif()
 
 # A Windows version resource for `target`, the file `file_name`.

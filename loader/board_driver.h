@@ -1,10 +1,12 @@
 // The board's driver library as the load sees it: its nine functions, named
 // and typed as the library has them, behind one small interface. hostload
-// binds the library it is linked against (LinkedDriver); tests and the fuzz
-// targets bind a simulated board in their own process, or a recording fake.
+// finds and loads the library when the board is opened (LibraryDriver);
+// tests and the fuzz targets bind a simulated board in their own process,
+// or a recording fake.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace hostload {
 
@@ -12,6 +14,11 @@ namespace hostload {
 class BoardDriver {
 public:
     virtual ~BoardDriver() = default;
+
+    // Makes the nine functions callable; called once, before the first of
+    // them. Empty when the driver is ready, else the lines that tell the
+    // user what failed and how to mend it.
+    virtual std::string bind() { return {}; }
 
     // -1 on failure, else the board handle.
     virtual std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,

@@ -4,7 +4,7 @@ namespace hostload {
 
 struct BoardSession::Step {
     const char* progress;
-    const char* failureText;
+    const char* failureText; // nullptr: the driver's own account, in bindProblem_
     bool (*run)(BoardSession& session);
 };
 
@@ -18,7 +18,7 @@ int BoardSession::runSteps(std::span<const Step> steps) {
     for (const Step& step : steps) {
         out_ << step.progress;
         if (!step.run(*this)) {
-            out_ << "!! Error:\n" << step.failureText;
+            out_ << "!! Error:\n" << (step.failureText ? step.failureText : bindProblem_);
             return -1;
         }
     }
@@ -27,7 +27,14 @@ int BoardSession::runSteps(std::span<const Step> steps) {
 
 int BoardSession::dsk_init() {
     static constexpr Step OPEN_STEPS[] = {
-        {"\n**   Initializing DSK communication channel", "evmdsk54x_open failed",
+        // The driver is found and bound as the first step's start: after the
+        // boot text was opened, and failing that step in its own words.
+        {"\n**   Initializing DSK communication channel", nullptr,
+         [](BoardSession& s) {
+             s.bindProblem_ = s.driver_.bind();
+             return s.bindProblem_.empty();
+         }},
+        {"", "evmdsk54x_open failed",
          [](BoardSession& s) {
              s.BoardHandle_ =
                  s.driver_.evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG, BOARD_OPEN_THIRD_ARG, 1);

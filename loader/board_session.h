@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
 
 namespace hostload {
 
@@ -33,7 +34,9 @@ public:
     // Each step of the sequences prints its progress line before its driver
     // call; the first one that fails prints "!! Error:" and its failure text
     // and ends the sequence. Nothing opened before a failure is closed
-    // again: the board is left as the failure found it.
+    // again: the board is left as the failure found it. dsk_init binds the
+    // driver first, after the first progress line: a driver that cannot be
+    // bound fails that step with its own account, and nothing of it is called.
     int dsk_init();
     int dsk_close();
 
@@ -58,6 +61,7 @@ private:
     std::ostream& out_;
     std::int32_t BoardHandle_ = -1;
     std::uint32_t HpiHandle_ = 0;
+    std::string bindProblem_;
 };
 
 } // namespace hostload

@@ -5,10 +5,15 @@
  * failure and nonzero on success. Word counts and addresses are in 16-bit
  * DSP words.
  *
- * EVMDSK54X_CALL is the functions' calling convention. A 32-bit Windows
- * driver may use stdcall; the build then defines EVMDSK54X_STDCALL, for
- * hostload and the simulated board alike. Other hosts have one convention
- * and the macro is empty. */
+ * hostload does not link against the library: it loads it when the board
+ * is opened and calls these functions through the addresses it resolves,
+ * typed as declared here. On 32-bit Windows it calls through a thunk that
+ * serves cdecl and stdcall alike.
+ *
+ * EVMDSK54X_CALL is the functions' calling convention as a library built
+ * with this header exports them: stdcall on 32-bit x86 when
+ * EVMDSK54X_STDCALL is defined (the simulated board's stdcall builds),
+ * else the host's one convention. */
 #ifndef EVMDSK54X_H
 #define EVMDSK54X_H
 

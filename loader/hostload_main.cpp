@@ -4,7 +4,7 @@
 // exit status.
 #include "boot_loader.h"
 #include "file_source.h"
-#include "linked_driver.h"
+#include "library_driver.h"
 #include "shown_path.h"
 
 #include <exception>
@@ -19,6 +19,13 @@ constexpr int EXIT_FAILED = -1;
 
 constexpr const char* USAGE = "Correct Syntax: hostload FILENAME\n"
                               "where FILENAME is a parsed COFF file\n";
+constexpr const char* ABOUT =
+    "\n"
+    "Loads the boot text FILENAME, as secdump -out writes it, into the DSP of the DSK\n"
+    "board through the HPI, writes the entry address 0x0500 to location 0x007F, which\n"
+    "starts the DSP, and closes the board. Every block is checked before it is\n"
+    "written. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
+    "\n";
 
 int run(int argc, char** argv, std::ostream& out) {
     if (argc < 2) {
@@ -27,11 +34,11 @@ int run(int argc, char** argv, std::ostream& out) {
     }
     // Only as the one word after the program name; anything else is a boot text's name.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        out << "hostload " DSK_VERSION "\n";
+        out << "hostload " DSK_VERSION "\n" << hostload::driverChoice(hostload::hostSearchInputs());
         return EXIT_LOADED;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        out << USAGE;
+        out << USAGE << ABOUT << hostload::searchOrderHelp(hostload::hostSearchInputs());
         return EXIT_LOADED;
     }
     const std::string path = argv[1];
@@ -50,7 +57,8 @@ int run(int argc, char** argv, std::ostream& out) {
     }
 
     hostload::BootTextReader reader(*bootText);
-    hostload::BoardSession board(hostload::linkedDriver(), out);
+    hostload::LibraryDriver driver(hostload::hostSearchInputs());
+    hostload::BoardSession board(driver, out);
     const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
     if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result)) {
         out << "!! Error:\n" << hostload::shownPath(path);

@@ -75,10 +75,11 @@ TEST(Hostload, UsageMissingFileAndExtraArguments) {
 TEST(Hostload, VersionAndHelpOnlyAsTheOneWord) {
     BoardDir board;
     const LoadRun version = board.run({"--version"});
-    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\n");
+    EXPECT_EQ(lines(version.output).at(0), "hostload " DSK_VERSION); // then the driver it would load
     EXPECT_EQ(version.status, 0);
     const LoadRun help = board.run({"--help"});
-    EXPECT_EQ(help.output, "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n");
+    EXPECT_EQ(help.output.substr(0, 72),
+              "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n\n");
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(version.journal.empty() && help.journal.empty());
     // With a second word, the first names the boot text.
@@ -334,8 +335,10 @@ TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
         EXPECT_EQ(run.output,
                   "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_EQ(run.errors, "evmdsk54x: cannot append to the journal " + journal +
-                                  " named by EVMDSK54X_TRACE: it is not a regular file\n");
+        // After the board's word on what it is.
+        const std::string refusal = "evmdsk54x: cannot append to the journal " + journal +
+                                    " named by EVMDSK54X_TRACE: it is not a regular file";
+        EXPECT_EQ(lines(run.errors).back(), refusal) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(board.memoryPath())); // the board was never opened
     }
 }
@@ -463,8 +466,10 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         EXPECT_EQ(run.output,
                   "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
-        EXPECT_NE(run.errors.find(c.setting), std::string::npos) << run.errors;
+        // After the board's word on what it is, one line that names the setting.
+        const auto said = lines(run.errors);
+        ASSERT_EQ(said.size(), 2u) << run.errors;
+        EXPECT_NE(said[1].find(c.setting), std::string::npos) << run.errors;
     }
 }
 

@@ -10,7 +10,8 @@ namespace test_support {
 ProcessOptions BoardDir::options(const std::map<std::string, std::string>& settings) const {
     ProcessOptions options;
     options.workingDirectory = dir_.path().string();
-    options.environment = {{"EVMDSK54X_MEMORY", memoryPath()},
+    options.environment = {{"HOSTLOAD_DRIVER", SIMULATED_BOARD_LIBRARY},
+                           {"EVMDSK54X_MEMORY", memoryPath()},
                            {"EVMDSK54X_TRACE", journalPath()},
                            {"EVMDSK54X_MEMORY_WORDS", ""},
                            {"EVMDSK54X_FAIL", ""},

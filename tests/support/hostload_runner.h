@@ -1,5 +1,6 @@
-// Runs the built hostload on a boot text, onto a simulated board whose
-// memory file and journal live in the test's directory.
+// Runs the built hostload on a boot text, onto the simulated board (named
+// by HOSTLOAD_DRIVER), whose memory file and journal live in the test's
+// directory.
 #pragma once
 
 #include "process_runner.h"

@@ -1,0 +1,47 @@
+// A shared library loaded into this process by the host's own loader
+// (dlopen, LoadLibraryExW), held until it is destroyed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+namespace hostload {
+
+class HostLibrary;
+
+// The library, or the host's own reason why it cannot be loaded.
+using LoadedLibrary = std::variant<HostLibrary, std::string>;
+
+class HostLibrary {
+public:
+    // The library at `file`, loaded by that path and no other. Its own
+    // dependencies are resolved as the host resolves a library's (on
+    // Windows from the library's directory first).
+    static LoadedLibrary load(const std::filesystem::path& file);
+#ifndef _WIN32
+    // What the dynamic loader takes for the bare `name` from its own places.
+    static LoadedLibrary loadBySearch(const std::string& name);
+#endif
+
+    HostLibrary(HostLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    HostLibrary& operator=(HostLibrary&&) = delete;
+    HostLibrary(const HostLibrary&) = delete;
+    HostLibrary& operator=(const HostLibrary&) = delete;
+    ~HostLibrary();
+
+    // The address of the exported `name`; nullptr when there is none.
+    void* symbol(const std::string& name) const;
+    // The file the loader took.
+    std::filesystem::path file() const;
+
+private:
+    explicit HostLibrary(void* handle) : handle_(handle) {}
+#ifndef _WIN32
+    // The library, or dlerror()'s reason when `handle` is null.
+    static LoadedLibrary opened(void* handle);
+#endif
+    void* handle_;
+};
+
+} // namespace hostload

@@ -1,0 +1,468 @@
+// The driver binding in this process: where it looks and in which order,
+// the names it looks the nine functions up under, each form of the board's
+// library bound and called, and what it says of a library that will not do.
+#include "board_session.h"
+#include "driver_binding.h"
+#include "hostload_runner.h"
+#include "library_driver.h"
+#include "library_word_size.h"
+#include "process_runner.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+using namespace hostload;
+using test_support::lines;
+using test_support::TempDir;
+using test_support::writeFile;
+
+namespace {
+
+#ifdef _WIN32
+const std::string LIBRARY = "DLL";
+#else
+const std::string LIBRARY = "library";
+#endif
+constexpr unsigned HOST_BITS = sizeof(void*) * 8;
+constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
+
+SearchInputs naming(const std::filesystem::path& file) {
+    SearchInputs inputs;
+    inputs.namedFile = file;
+    return inputs;
+}
+
+// A shared library's first bytes as a linker writes them for `bits`, with
+// the fields the word size is read from: an ELF header, or a DOS header
+// pointing at a PE header.
+std::vector<std::uint8_t> elfStart(unsigned bits) {
+    std::vector<std::uint8_t> bytes(64, 0);
+    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', bits == 32 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), bytes.begin());
+    bytes[16] = 3;                   // a shared object
+    bytes[18] = bits == 32 ? 3 : 62; // i386, x86-64
+    return bytes;
+}
+
+std::vector<std::uint8_t> peStart(std::uint16_t machine, std::uint32_t peOffset = 0x80) {
+    std::vector<std::uint8_t> bytes(0x200, 0);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    for (int i = 0; i < 4; ++i)
+        bytes[0x3C + i] = static_cast<std::uint8_t>(peOffset >> (8 * i));
+    if (std::uint64_t{peOffset} + 6 <= bytes.size()) {
+        bytes[peOffset] = 'P';
+        bytes[peOffset + 1] = 'E';
+        bytes[peOffset + 4] = static_cast<std::uint8_t>(machine);
+        bytes[peOffset + 5] = static_cast<std::uint8_t>(machine >> 8);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> hostFormatStart(unsigned bits) {
+#ifdef _WIN32
+    return peStart(bits == 32 ? 0x014C : 0x8664);
+#else
+    return elfStart(bits);
+#endif
+}
+
+TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {
+    SearchInputs inputs = naming("/opt/vendor/vendor-board.so.1.0");
+    inputs.builtIn = "/opt/dsk/libevmdsk54x.so";
+    inputs.programDirectory = "/opt/dsk/bin";
+    const auto places = driverPlaces(inputs);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].origin, DriverOrigin::NamedByVariable);
+    EXPECT_EQ(places[0].file, "/opt/vendor/vendor-board.so.1.0");
+}
+
+#ifdef _WIN32
+TEST(DriverSearch, BesideTheProgramThenTheSystemThenAbsolutePathDirectories) {
+    SearchInputs inputs;
+    inputs.programDirectory = L"C:\\dsk\\bin";
+    inputs.systemDirectory = L"C:\\windows\\system32";
+    inputs.windowsDirectory = L"C:\\windows";
+    // Empty, ".", relative, drive-relative and rooted entries all lead to
+    // the current directory or depend on it.
+    inputs.pathVariable = L"C:\\tools;;.;bin;C:rel;\\rooted;\"D:\\quoted dir\";\\\\server\\share\\drivers;";
+    std::vector<std::wstring> files;
+    std::vector<DriverOrigin> origins;
+    for (const auto& place : driverPlaces(inputs)) {
+        files.push_back(place.file.wstring());
+        origins.push_back(place.origin);
+    }
+    EXPECT_EQ(files, (std::vector<std::wstring>{
+                         L"C:\\dsk\\bin\\evmdsk54x.dll", L"C:\\windows\\system32\\evmdsk54x.dll",
+                         L"C:\\windows\\evmdsk54x.dll", L"C:\\tools\\evmdsk54x.dll",
+                         L"D:\\quoted dir\\evmdsk54x.dll", L"\\\\server\\share\\drivers\\evmdsk54x.dll"}));
+    EXPECT_EQ(origins, (std::vector<DriverOrigin>{DriverOrigin::BesideProgram, DriverOrigin::SystemDirectory,
+                                                  DriverOrigin::WindowsDirectory, DriverOrigin::PathDirectory,
+                                                  DriverOrigin::PathDirectory, DriverOrigin::PathDirectory}));
+
+    // PATH's entries alone, and a directory the host could not tell: left
+    // out, never taken as the current one.
+    std::vector<std::wstring> absolute;
+    for (const auto& directory : absoluteDirectories(L"C:\\a;;.;b;C:c;\\d;\"E:\\f g\";\\\\s\\h;C:"))
+        absolute.push_back(directory.wstring());
+    EXPECT_EQ(absolute, (std::vector<std::wstring>{L"C:\\a", L"E:\\f g", L"\\\\s\\h"}));
+    inputs.systemDirectory.clear();
+    inputs.pathVariable = L".";
+    EXPECT_EQ(driverPlaces(inputs).size(), 2u);
+}
+#else
+TEST(DriverSearch, TheBuiltInPathThenTheSystemsSearch) {
+    SearchInputs inputs;
+    inputs.programDirectory = "/opt/dsk/bin";
+    const auto plain = driverPlaces(inputs);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].origin, DriverOrigin::SystemSearch);
+    EXPECT_EQ(plain[0].file, "libevmdsk54x.so");
+
+    inputs.builtIn = "/opt/vendor/lib/libevmdsk54x.so.1.0";
+    const auto withBuiltIn = driverPlaces(inputs);
+    ASSERT_EQ(withBuiltIn.size(), 2u);
+    EXPECT_EQ(withBuiltIn[0].origin, DriverOrigin::BuiltIn);
+    EXPECT_EQ(withBuiltIn[0].file, "/opt/vendor/lib/libevmdsk54x.so.1.0");
+    EXPECT_EQ(withBuiltIn[1].origin, DriverOrigin::SystemSearch);
+}
+#endif
+
+TEST(DriverBinding, EachFunctionIsLookedUpUnderItsNameForms) {
+    struct Case {
+        DriverFunction function;
+        std::vector<std::string> stdcallForms; // with the bytes of its arguments, four each
+    };
+    const std::vector<Case> cases = {
+        {DriverFunction::Open, {"evmdsk54x_open", "_evmdsk54x_open@16", "evmdsk54x_open@16"}},
+        {DriverFunction::HpiOpen, {"evmdsk54x_hpi_open", "_evmdsk54x_hpi_open@4", "evmdsk54x_hpi_open@4"}},
+        {DriverFunction::FlashAccess,
+         {"evmdsk54x_flash_access", "_evmdsk54x_flash_access@8", "evmdsk54x_flash_access@8"}},
+        {DriverFunction::HpiWrite,
+         {"evmdsk54x_hpi_write", "_evmdsk54x_hpi_write@24", "evmdsk54x_hpi_write@24"}},
+        {DriverFunction::HpiWriteSingle,
+         {"evmdsk54x_hpi_write_single", "_evmdsk54x_hpi_write_single@20", "evmdsk54x_hpi_write_single@20"}},
+        {DriverFunction::Close, {"evmdsk54x_close", "_evmdsk54x_close@4", "evmdsk54x_close@4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stdcallForms[0]);
+        EXPECT_EQ(exportNames(driverFunction(c.function), true), c.stdcallForms);
+        EXPECT_EQ(exportNames(driverFunction(c.function), false),
+                  std::vector<std::string>{c.stdcallForms[0]});
+    }
+}
+
+// The simulated board's settings cleared: memory for this run only.
+void clearBoardSettings() {
+    for (const char* name : {"EVMDSK54X_MEMORY", "EVMDSK54X_MEMORY_WORDS", "EVMDSK54X_TRACE",
+                             "EVMDSK54X_FAIL", "EVMDSK54X_OPEN_HANDLE"})
+        test_support::setEnvironment(name, "");
+}
+
+TEST(DriverBinding, EveryBuildOfTheSimulatedBoardIsBoundAndAnswersTheNineCalls) {
+    clearBoardSettings();
+    const std::vector<std::string> builds = {
+        SIMULATED_BOARD_LIBRARY,
+#ifdef SIMULATED_BOARD_STDCALL
+        SIMULATED_BOARD_STDCALL, // plain names
+        SIMULATED_BOARD_STDCALL_DECORATED,
+#endif
+    };
+    for (const std::string& file : builds) {
+        SCOPED_TRACE(file);
+        LibraryDriver driver(naming(file));
+        ASSERT_EQ(driver.bind(), "");
+        EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 1);
+        EXPECT_EQ(driver.evmdsk54x_hpi_open(1), 18512u);
+        EXPECT_EQ(driver.evmdsk54x_reset_dsp(1, 0), 1);
+        EXPECT_EQ(driver.evmdsk54x_unreset_dsp(1, 0), 1);
+        EXPECT_EQ(driver.evmdsk54x_flash_access(1, 0), 1);
+        const std::uint16_t words[] = {0x1111, 0x2222, 0x3333};
+        std::int32_t count = 3;
+        EXPECT_EQ(driver.evmdsk54x_hpi_write(18512, words, &count, 0x100, 0, 0), 1);
+        EXPECT_EQ(driver.evmdsk54x_hpi_write(18512, words, &count, 0xFFFF, 0, 0), 0); // past the end
+        const std::uint16_t entry = 0x0500;
+        EXPECT_EQ(driver.evmdsk54x_hpi_write_single(18512, &entry, 0x7F, 1, 0), 1);
+        EXPECT_EQ(driver.evmdsk54x_hpi_close(18512), 1);
+        EXPECT_EQ(driver.evmdsk54x_close(1), 1);
+        EXPECT_EQ(driver.evmdsk54x_close(1), 0); // already closed
+    }
+}
+
+TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionCalls) {
+    const std::vector<std::string> drivers = {
+        STAND_IN_DRIVER,
+#ifdef STAND_IN_UNDERSCORE_DRIVER
+        STAND_IN_UNDERSCORE_DRIVER, // stdcall, "_name@N"
+#endif
+    };
+    for (const std::string& file : drivers) {
+        SCOPED_TRACE(file);
+        LibraryDriver driver(naming(file));
+        ASSERT_EQ(driver.bind(), "");
+        // Each stand-in function succeeds only on the arguments hostload
+        // passes, in their order.
+        EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 7);
+        EXPECT_EQ(driver.evmdsk54x_open(0x378, 1, 2, 1), -1);
+        EXPECT_EQ(driver.evmdsk54x_hpi_open(7), 0x4321u);
+        const std::uint16_t entry = 0x0500;
+        EXPECT_EQ(driver.evmdsk54x_hpi_write_single(0x4321, &entry, 0x7F, 1, 0), 1);
+        EXPECT_EQ(driver.evmdsk54x_hpi_write_single(0x4321, &entry, 0x7F, 0, 1), 0);
+        std::int32_t count = 1;
+        EXPECT_EQ(driver.evmdsk54x_hpi_write(0x4321, &entry, &count, 0x80, 0, 0), 1);
+        std::int64_t succeeded = 0;
+        for (int i = 0; i < 1000000; ++i)
+            succeeded += driver.evmdsk54x_reset_dsp(7, 0);
+        EXPECT_EQ(succeeded, 1000000);
+        EXPECT_EQ(driver.evmdsk54x_close(7), 1);
+    }
+}
+
+TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
+    const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
+    LibraryDriver driver(naming(file));
+#if defined(_WIN32) && defined(__i386__)
+    const std::string tried =
+        " (looked up as evmdsk54x_hpi_write, _evmdsk54x_hpi_write@24, evmdsk54x_hpi_write@24)\n"
+        "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single, "
+        "_evmdsk54x_hpi_write_single@20, evmdsk54x_hpi_write_single@20)\n";
+#else
+    const std::string tried = " (looked up as evmdsk54x_hpi_write)\n"
+                              "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single)\n";
+#endif
+    EXPECT_EQ(driver.bind(),
+              "the driver " + LIBRARY + " " + displayPath(file) +
+                  ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n"
+                  "  evmdsk54x_hpi_write" +
+                  tried + "It is not the board's driver, or not a version of it that hostload can use: " +
+                  "name the board's driver " + LIBRARY + " in HOSTLOAD_DRIVER.\n");
+}
+
+TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
+    TempDir dir;
+    const auto file = dir.path() / "notes.txt";
+    writeFile(file, "not a library\n");
+    LibraryDriver driver(naming(file));
+    const auto said = lines(driver.bind());
+    ASSERT_EQ(said.size(), 1u);
+    const std::string head =
+        "the driver " + LIBRARY + " " + displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
+    EXPECT_EQ(said[0].substr(0, head.size()), head);
+    EXPECT_GT(said[0].size(), head.size()); // the host's reason follows
+}
+
+TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
+    TempDir dir;
+    const auto file = dir.path() / "other-size";
+    writeFile(file, hostFormatStart(OTHER_BITS));
+    LibraryDriver driver(naming(file));
+    const auto said = lines(driver.bind());
+    ASSERT_EQ(said.size(), 2u);
+#ifdef _WIN32
+    const std::string zip =
+        std::string("dsk-boot-tools-") + DSK_VERSION + "-win" + std::to_string(OTHER_BITS);
+    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit DLL and this hostload.exe is " +
+                           std::to_string(HOST_BITS) + "-bit: use the hostload.exe of " + zip +
+                           ".zip with it.");
+#else
+    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit library and this hostload is " +
+                           std::to_string(HOST_BITS) + "-bit: use a " + std::to_string(HOST_BITS) +
+                           "-bit build of the driver, or a hostload built for " + std::to_string(OTHER_BITS) +
+                           " bits.");
+#endif
+    // A library of the host's own size that will not load gets no such line.
+    writeFile(file, hostFormatStart(HOST_BITS));
+    LibraryDriver sameSize(naming(file));
+    EXPECT_EQ(lines(sameSize.bind()).size(), 1u);
+}
+
+TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
+    TempDir dir;
+    SearchInputs inputs = naming(dir.path() / "typo.so");
+    inputs.builtIn = SIMULATED_BOARD_LIBRARY; // there, and still not taken
+    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
+    const std::string simulated = displayPath(SIMULATED_BOARD_LIBRARY);
+#ifdef _WIN32
+    const std::string setting = "set HOSTLOAD_DRIVER=";
+#else
+    const std::string setting = "HOSTLOAD_DRIVER=";
+#endif
+    const std::string advice =
+        "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help lists them).\n"
+        "For a run without a board, name the simulated board: " +
+        setting + simulated + "\n";
+    LibraryDriver missing(inputs);
+    EXPECT_EQ(missing.bind(), "no driver library for the board was found; hostload looked for it here:\n  " +
+                                  displayPath(dir.path() / "typo.so") +
+                                  ", named by HOSTLOAD_DRIVER: no such file\n" + advice);
+
+    // A directory is no library; a FIFO would hang the load.
+    inputs.namedFile = dir.path();
+    inputs.simulatedBoard.reset();
+    LibraryDriver directory(inputs);
+    EXPECT_EQ(lines(directory.bind()).at(1),
+              "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
+    EXPECT_EQ(lines(directory.bind()).back(),
+              "No simulated board is installed with this " +
+                  std::string(LIBRARY == "DLL" ? "hostload.exe" : "hostload") + ".");
+#ifndef _WIN32
+    inputs.namedFile = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
+    LibraryDriver fifo(inputs);
+    EXPECT_EQ(lines(fifo.bind()).at(1),
+              "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
+#endif
+}
+
+TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
+    TempDir dir;
+    SearchInputs inputs;
+    inputs.builtIn = dir.path() / "libevmdsk54x.so.1.0";
+    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
+#ifdef _WIN32
+    for (const char* name : {"bin", "system32", "windows", "tools"})
+        std::filesystem::create_directory(dir.path() / name);
+    inputs.programDirectory = dir.path() / "bin";
+    inputs.systemDirectory = dir.path() / "system32";
+    inputs.windowsDirectory = dir.path() / "windows";
+    inputs.pathVariable = (dir.path() / "tools").wstring() + L";.;";
+    const auto at = [&dir](const char* name) { return displayPath(dir.path() / name / "evmdsk54x.dll"); };
+#endif
+    const auto said = lines(LibraryDriver(inputs).bind());
+    std::vector<std::string> expected = {
+        "no driver library for the board was found; hostload looked for it here, in this order:",
+        "  HOSTLOAD_DRIVER: not set",
+        "  " + displayPath(dir.path() / "libevmdsk54x.so.1.0") +
+            ", the path built into this hostload: no such file",
+#ifdef _WIN32
+        "  " + at("bin") + ", beside hostload.exe: no such file",
+        "  " + at("system32") + ", in the system directory: no such file",
+        "  " + at("windows") + ", in the Windows directory: no such file",
+        "  " + at("tools") + ", in a directory of PATH: no such file",
+        "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never searched)",
+#endif
+    };
+#ifndef _WIN32
+    // The system's search: its reason is the dynamic loader's own.
+    const std::string search =
+        "  libevmdsk54x.so, by the system's search (LD_LIBRARY_PATH, the loader's cache, the "
+        "system's library directories): not found (";
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_EQ(said[3].substr(0, search.size()), search);
+    expected.push_back(said[3]);
+#endif
+    expected.push_back(
+        "Install the board's driver library in one of these places, or name its file in HOSTLOAD_DRIVER.");
+    expected.push_back("For a run without a board, name the simulated board: " +
+                       std::string(
+#ifdef _WIN32
+                           "set "
+#endif
+                           "HOSTLOAD_DRIVER=") +
+                       displayPath(SIMULATED_BOARD_LIBRARY));
+    EXPECT_EQ(said, expected);
+}
+
+TEST(DriverBinding, TheChoiceNamesThePlaceAndTheSimulatedBoardAsSuch) {
+    SearchInputs inputs = naming(STAND_IN_DRIVER);
+    EXPECT_EQ(driverChoice(inputs),
+              "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n");
+    inputs = naming(SIMULATED_BOARD_LIBRARY);
+    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
+    EXPECT_EQ(driverChoice(inputs),
+              "driver library: " + displayPath(SIMULATED_BOARD_LIBRARY) +
+                  ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
+}
+
+// Records the calls that reach it; its bind fails.
+class UnboundDriver final : public BoardDriver {
+public:
+    std::string bind() override { return "no driver here\nName one.\n"; }
+    std::int32_t evmdsk54x_open(std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return called(1);
+    }
+    std::uint32_t evmdsk54x_hpi_open(std::int32_t) override { return static_cast<std::uint32_t>(called(1)); }
+    std::int32_t evmdsk54x_reset_dsp(std::int32_t, std::int32_t) override { return called(1); }
+    std::int32_t evmdsk54x_unreset_dsp(std::int32_t, std::int32_t) override { return called(1); }
+    std::int32_t evmdsk54x_flash_access(std::int32_t, std::int32_t) override { return called(1); }
+    std::int32_t evmdsk54x_hpi_write(std::uint32_t, const std::uint16_t*, std::int32_t*, std::uint32_t,
+                                     std::int32_t, std::int32_t) override {
+        return called(1);
+    }
+    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t, const std::uint16_t*, std::uint32_t, std::int32_t,
+                                            std::int32_t) override {
+        return called(1);
+    }
+    std::int32_t evmdsk54x_hpi_close(std::uint32_t) override { return called(1); }
+    std::int32_t evmdsk54x_close(std::int32_t) override { return called(1); }
+    int calls = 0;
+
+private:
+    std::int32_t called(std::int32_t result) {
+        ++calls;
+        return result;
+    }
+};
+
+TEST(DriverBinding, ADriverThatCannotBeBoundFailsTheFirstStepAndIsNeverCalled) {
+    UnboundDriver driver;
+    std::ostringstream out;
+    BoardSession session(driver, out);
+    EXPECT_EQ(session.dsk_init(), -1);
+    EXPECT_EQ(out.str(),
+              "\n**   Initializing DSK communication channel!! Error:\nno driver here\nName one.\n");
+    EXPECT_EQ(driver.calls, 0);
+}
+
+TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> start;
+        unsigned bits;
+    };
+    const std::vector<Case> cases = {
+        {"ELF32", elfStart(32), 32},
+        {"ELF64", elfStart(64), 64},
+        {"ELF of no class",
+         [] {
+             auto b = elfStart(32);
+             b[4] = 0;
+             return b;
+         }(),
+         0},
+        {"ELF cut in its identification", std::vector<std::uint8_t>{0x7F, 'E', 'L', 'F'}, 0},
+        {"PE i386", peStart(0x014C), 32},
+        {"PE ARM", peStart(0x01C4), 32},
+        {"PE x86-64", peStart(0x8664), 64},
+        {"PE ARM64", peStart(0xAA64), 64},
+        {"PE of another machine", peStart(0x0200), 0},
+        {"PE header past the bytes", peStart(0x014C, 0x1000), 0},
+        {"PE header offset near 2^32", peStart(0x014C, 0xFFFFFFFE), 0},
+        {"DOS header without a PE signature",
+         [] {
+             auto b = peStart(0x014C);
+             b[0x80] = 'N';
+             return b;
+         }(),
+         0},
+        {"text", std::vector<std::uint8_t>{'M', 'Z', ' ', 'i', 's', ' ', 'n', 'o', 't'}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(libraryWordBits(c.start), c.bits);
+    }
+    TempDir dir;
+    writeFile(dir.path() / "lib32", elfStart(32));
+    EXPECT_EQ(libraryWordBits(dir.path() / "lib32"), 32u);
+    EXPECT_EQ(libraryWordBits(dir.path() / "missing"), 0u);
+}
+
+} // namespace

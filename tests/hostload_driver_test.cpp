@@ -1,0 +1,275 @@
+// hostload finding its driver as a user meets it: the library named by
+// HOSTLOAD_DRIVER or found in the host's places, --version and --help with
+// and without one, and each library that will not do refused as the first
+// board step, in the program's voice, with nothing of it called.
+#include "hostload_runner.h"
+#include "two_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace test_support;
+
+namespace {
+
+#ifdef _WIN32
+const std::string DRIVER_FILE = "evmdsk54x.dll";
+const std::string SET = "set HOSTLOAD_DRIVER=";
+const std::string LIBRARY = "DLL";
+#else
+const std::string DRIVER_FILE = "libevmdsk54x.so";
+const std::string SET = "HOSTLOAD_DRIVER=";
+const std::string LIBRARY = "library";
+#endif
+const std::string FIRST_STEP_FAILED = "\n**   Initializing DSK communication channel!! Error:\n";
+constexpr unsigned HOST_BITS = sizeof(void*) * 8;
+constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// A path as hostload prints it: absolute, with the host's separators.
+std::string shown(const std::filesystem::path& path) {
+    return std::filesystem::path(path).make_preferred().string();
+}
+
+const std::string SIMULATED_BOARD = shown(SIMULATED_BOARD_LIBRARY);
+
+// The run failed at the first board step, before any driver call.
+void expectRefusedAtTheFirstStep(const LoadRun& run, const BoardDir& board) {
+    EXPECT_TRUE(startsWith(run.output, FIRST_STEP_FAILED)) << run.output;
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_TRUE(run.journal.empty());
+    EXPECT_FALSE(std::filesystem::exists(board.memoryPath()));
+}
+
+TEST(HostloadDriver, ANamedLibraryThatIsNotThereFailsTheFirstStepAndNamesTheSimulatedBoard) {
+    BoardDir board;
+    const auto missing = board.dir().path() / "vendor-board.so.1";
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", missing.string()}});
+    expectRefusedAtTheFirstStep(run, board);
+    EXPECT_EQ(run.output,
+              FIRST_STEP_FAILED +
+                  "no driver library for the board was found; hostload looked for it here:\n"
+                  "  " +
+                  shown(missing) +
+                  ", named by HOSTLOAD_DRIVER: no such file\n"
+                  "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help "
+                  "lists them).\n"
+                  "For a run without a board, name the simulated board: " +
+                  SET + SIMULATED_BOARD + "\n");
+}
+
+TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes; // written as the library; empty: `file` as it is
+        std::string file;
+        std::string line; // a line of the report after the first
+    };
+    // A header of the other word size: the ELF class, or the PE Machine field.
+    std::vector<std::uint8_t> otherSize(0x200, 0);
+#ifdef _WIN32
+    otherSize[0] = 'M';
+    otherSize[1] = 'Z';
+    otherSize[0x3C] = 0x80;
+    otherSize[0x80] = 'P';
+    otherSize[0x81] = 'E';
+    otherSize[0x84] = OTHER_BITS == 32 ? 0x4C : 0x64;
+    otherSize[0x85] = OTHER_BITS == 32 ? 0x01 : 0x86;
+    const std::string advice = "use the hostload.exe of dsk-boot-tools-" DSK_VERSION "-win" +
+                               std::to_string(OTHER_BITS) + ".zip with it.";
+#else
+    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', OTHER_BITS == 32 ? std::uint8_t{1} : std::uint8_t{2},
+                                  1,    1};
+    std::copy(std::begin(ident), std::end(ident), otherSize.begin());
+    const std::string advice = "use a " + std::to_string(HOST_BITS) +
+                               "-bit build of the driver, or a hostload built for " +
+                               std::to_string(OTHER_BITS) + " bits.";
+#endif
+    const std::string program = LIBRARY == "DLL" ? "hostload.exe" : "hostload";
+    const std::vector<Case> cases = {
+        {"a text file", {'n', 'o', 't', '\n'}, "", ""},
+        {"another word size", otherSize, "",
+         "It is a " + std::to_string(OTHER_BITS) + "-bit " + LIBRARY + " and this " + program + " is " +
+             std::to_string(HOST_BITS) + "-bit: " + advice},
+        {"a library without the HPI writes",
+         {},
+         STAND_IN_PARTIAL_DRIVER,
+         "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single"},
+#ifdef STAND_IN_UNRESOLVED_DRIVER
+        // Refused at the load, not by a crash at its first call.
+        {"a library that needs what nothing provides",
+         {},
+         STAND_IN_UNRESOLVED_DRIVER,
+         "the driver library " + shown(STAND_IN_UNRESOLVED_DRIVER) +
+             ", named by HOSTLOAD_DRIVER, cannot be loaded: " + shown(STAND_IN_UNRESOLVED_DRIVER) +
+             ": undefined symbol: standInMissingPortAccess"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardDir board;
+        std::string file = c.file;
+        if (file.empty()) {
+            file = board.dir().file("board-driver");
+            writeFile(file, c.bytes);
+        }
+        const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", file}});
+        expectRefusedAtTheFirstStep(run, board);
+        const auto said = lines(run.output.substr(FIRST_STEP_FAILED.size()));
+        ASSERT_GE(said.size(), 1u);
+        EXPECT_TRUE(
+            startsWith(said[0], "the driver " + LIBRARY + " " + shown(file) + ", named by HOSTLOAD_DRIVER, "))
+            << run.output;
+        if (!c.line.empty()) {
+            bool found = false;
+            for (const auto& line : said)
+                found = found || startsWith(line, c.line);
+            EXPECT_TRUE(found) << run.output;
+        }
+    }
+}
+
+TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereElse) {
+    BoardDir board;
+    const auto elsewhere = board.dir().path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, elsewhere / "vendor-board.lib");
+    // A bare name is a file in the current directory, never one that the
+    // system's search (here LD_LIBRARY_PATH or PATH) would find under it.
+    const std::map<std::string, std::string> bare = {{"HOSTLOAD_DRIVER", "vendor-board.lib"},
+                                                     {"LD_LIBRARY_PATH", elsewhere.string()},
+                                                     {"PATH", elsewhere.string()}};
+    const LoadRun refused = board.load(TWO_BLOCKS, bare);
+    expectRefusedAtTheFirstStep(refused, board);
+    EXPECT_NE(refused.output.find("  " + shown(board.dir().path() / "vendor-board.lib") +
+                                  ", named by HOSTLOAD_DRIVER: no such file\n"),
+              std::string::npos)
+        << refused.output;
+
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, board.dir().path() / "vendor-board.lib");
+    const LoadRun loaded = board.load(TWO_BLOCKS, bare);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_EQ(lines(board.run({"--version"}, bare).output).at(1),
+              "driver library: " + shown(board.dir().path() / "vendor-board.lib") +
+                  ", named by HOSTLOAD_DRIVER");
+}
+
+TEST(HostloadDriver, ACDriverWithoutACppRuntimeLoadsTheText) {
+    BoardDir board;
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(startsWith(run.output, BOARD_UP));
+    EXPECT_EQ(run.output.substr(run.output.size() - ENTRY_AND_CLOSE.size()), ENTRY_AND_CLOSE);
+    EXPECT_EQ(run.errors, ""); // a real driver's output is its own: this one has none
+}
+
+TEST(HostloadDriver, TheSimulatedBoardSaysOnceWhatItIsAndWhereItsMemoryIs) {
+    BoardDir board;
+    const LoadRun withFile = board.load(TWO_BLOCKS);
+    EXPECT_EQ(withFile.status, 0);
+    EXPECT_EQ(withFile.errors,
+              "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; the "
+              "DSP's memory is the file " +
+                  board.memoryPath() + " (EVMDSK54X_MEMORY)\n");
+    const LoadRun forOneRun = board.load(TWO_BLOCKS, {{"EVMDSK54X_MEMORY", ""}});
+    EXPECT_EQ(forOneRun.errors,
+              "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; "
+              "the DSP's memory lasts for this run only\n");
+}
+
+// The library copied where a careless user or another user's files might
+// put one, as the name the host's own places are searched for.
+void plantLibrary(const std::filesystem::path& directory) {
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / DRIVER_FILE);
+}
+
+TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
+    BoardDir board;
+    plantLibrary(board.dir().path());
+    plantLibrary(board.dir().path() / "relative");
+    const std::map<std::string, std::string> settings = {
+        {"HOSTLOAD_DRIVER", ""},
+#ifdef _WIN32
+        // Every PATH entry that leads to the current directory in disguise.
+        {"PATH", ".;;relative;.\\relative"},
+#else
+        {"LD_LIBRARY_PATH", ""},
+#endif
+    };
+    const LoadRun run = board.load(TWO_BLOCKS, settings);
+    expectRefusedAtTheFirstStep(run, board);
+    EXPECT_NE(run.output.find("no driver library for the board was found"), std::string::npos) << run.output;
+    const LoadRun version = board.run({"--version"}, settings);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(lines(version.output).at(1),
+              "driver library: none found; hostload looked for it here, in this order:");
+}
+
+TEST(HostloadDriver, TheHostsOwnPlacesFindALibraryUnderTheDriversName) {
+    BoardDir board;
+    const auto directory = board.dir().path() / "vendor" / "lib";
+    plantLibrary(directory);
+#ifdef _WIN32
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
+                                                         {"PATH", directory.string()}};
+    const std::string why = ", in a directory of PATH";
+#else
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
+                                                         {"LD_LIBRARY_PATH", directory.string()}};
+    const std::string why =
+        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
+        "directories)";
+#endif
+    const LoadRun run = board.load(TWO_BLOCKS, settings);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(board.memory().at(0x7F), 0x0500);
+    const LoadRun version = board.run({"--version"}, settings);
+    EXPECT_EQ(version.output,
+              "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) + why + "\n");
+}
+
+TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
+    BoardDir board;
+    const LoadRun named = board.run({"--version"});
+    EXPECT_EQ(named.output, "hostload " DSK_VERSION "\ndriver library: " + SIMULATED_BOARD +
+                                ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
+    EXPECT_EQ(named.status, 0);
+
+    const auto missing = board.dir().path() / "missing";
+    const std::map<std::string, std::string> noDriver = {{"HOSTLOAD_DRIVER", missing.string()}};
+    const LoadRun none = board.run({"--version"}, noDriver);
+    EXPECT_EQ(none.output, "hostload " DSK_VERSION
+                           "\ndriver library: none found; hostload looked for it here, in "
+                           "this order:\n  " +
+                               shown(missing) +
+                               ", named by HOSTLOAD_DRIVER: no such file\n"
+                               "For a run without a board, name the simulated board: " +
+                               SET + SIMULATED_BOARD + "\n");
+    EXPECT_EQ(none.status, 0);
+
+    const LoadRun help = board.run({"--help"}, noDriver);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("the file named by HOSTLOAD_DRIVER, under any name"), std::string::npos);
+    EXPECT_NE(help.output.find("The current directory is never searched."), std::string::npos);
+    EXPECT_TRUE(named.journal.empty() && none.journal.empty() && help.journal.empty());
+    EXPECT_EQ(named.errors + none.errors + help.errors, ""); // the board was never opened
+}
+
+#ifndef _WIN32
+TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {
+    BoardDir board;
+    // The runner drops empty variables; env sets one.
+    const auto run =
+        runProcess("/usr/bin/env", {"HOSTLOAD_DRIVER=", "LD_LIBRARY_PATH=", HOSTLOAD_EXE, "--version"});
+    EXPECT_EQ(lines(run.output).at(1),
+              "driver library: none found; hostload looked for it here, in this order:");
+    EXPECT_EQ(lines(run.output).at(2), "  HOSTLOAD_DRIVER: not set");
+}
+#endif
+
+} // namespace

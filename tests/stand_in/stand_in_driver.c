@@ -1,0 +1,79 @@
+/* A stand-in for a board maker's driver: plain C, carrying nothing of C++,
+ * with its own declarations, as such a library comes. It drives no board:
+ * each function succeeds exactly when it is given the arguments hostload
+ * passes, in their order, so a call that arrives shuffled or cut fails.
+ *
+ * Built in several forms (tests/stand_in/CMakeLists.txt):
+ *   STAND_IN_STDCALL         the stdcall convention (32-bit x86 only)
+ *   STAND_IN_DEF_FILE        exported through a .def file, not dllexport
+ *   STAND_IN_WITHOUT_WRITES  lacks evmdsk54x_hpi_write and
+ *                            evmdsk54x_hpi_write_single, as a library that
+ *                            is not the board's driver would
+ *   STAND_IN_UNRESOLVED      (POSIX) needs a function that nothing provides,
+ *                            as a driver built against a runtime the host
+ *                            lacks does */
+#include <stdint.h>
+
+#if defined(STAND_IN_STDCALL) && defined(_WIN32)
+#define STAND_IN_CALL __stdcall
+#else
+#define STAND_IN_CALL
+#endif
+
+#if defined(_WIN32) && !defined(STAND_IN_DEF_FILE)
+#define STAND_IN_EXPORT __declspec(dllexport)
+#elif defined(_WIN32)
+#define STAND_IN_EXPORT
+#else
+#define STAND_IN_EXPORT __attribute__((visibility("default")))
+#endif
+
+#define BOARD 7
+#define HPI 0x4321
+#define ENTRY_ADDRESS 0x0500
+#define ENTRY_LOCATION 0x7F
+
+#ifdef STAND_IN_UNRESOLVED
+int standInMissingPortAccess(void);
+#endif
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
+                                                     int32_t fourth) {
+#ifdef STAND_IN_UNRESOLVED
+    if (standInMissingPortAccess() != 0)
+        return -1;
+#endif
+    return port == 0x378 && second == 2 && third == 1 && fourth == 1 ? BOARD : -1;
+}
+
+STAND_IN_EXPORT uint32_t STAND_IN_CALL evmdsk54x_hpi_open(int32_t board) { return board == BOARD ? HPI : 0; }
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_reset_dsp(int32_t board, int32_t option) {
+    return board == BOARD && option == 0;
+}
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t option) {
+    return board == BOARD && option == 0;
+}
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_flash_access(int32_t board, int32_t enable) {
+    return board == BOARD && enable == 0;
+}
+
+#ifndef STAND_IN_WITHOUT_WRITES
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
+                                                          uint32_t destination, int32_t fifth, int32_t sixth) {
+    (void)destination;
+    return hpi == HPI && words && count && *count >= 0 && fifth == 0 && sixth == 0;
+}
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
+                                                                 int32_t fourth, int32_t fifth) {
+    return hpi == HPI && word && *word == ENTRY_ADDRESS && location == ENTRY_LOCATION && fourth == 1 &&
+           fifth == 0;
+}
+#endif
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_close(uint32_t hpi) { return hpi == HPI; }
+
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_close(int32_t board) { return board == BOARD; }

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -58,11 +60,21 @@ struct DumpDir {
     TempDir dir;
 };
 
+// Of a fixed length, with nothing a later run could guess (no process
+// number, no boot text's name), and never ending in ".c".
 bool isLeftOverByAKill(const std::string& name) {
-    return name.rfind("prog.out.c.incomplete-", 0) == 0 && name.substr(name.size() - 2) != ".c";
+    const std::string prefix = "secdump-incomplete-";
+    return name.size() == prefix.size() + 12 && name.rfind(prefix, 0) == 0 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz234567", prefix.size()) == std::string::npos;
 }
 
 int signalledStatus(int signal) { return 128 + signal; }
+
+std::string signalName(int signal) {
+    if (signal >= SIGRTMIN)
+        return "RTMIN" + std::to_string(signal - SIGRTMIN);
+    return sigabbrev_np(signal);
+}
 
 class StoppedAtThePrompt : public ::testing::TestWithParam<int> {};
 
@@ -91,9 +103,13 @@ TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     }
 }
 
+// Every signal whose default action ends the process, but for SIGKILL.
 INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
-                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
+                                           SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) { return signalName(info.param); });
 
 TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
     DumpDir dump(bigImage());
@@ -192,14 +208,196 @@ TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) 
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
     EXPECT_EQ(fs::directory_iterator(real)->path().filename(), "target.c");
 
-    // A link to a device: written in place, the device left as it is.
+    // A link to a device: written in place, and never read (this one
+    // reads as NUL bytes, which no boot text begins with).
     fs::remove(dump.dir.path() / "prog.out.c");
-    fs::create_symlink("/dev/null", dump.dir.path() / "prog.out.c");
+    fs::create_symlink("/dev/zero", dump.dir.path() / "prog.out.c");
     const auto run = dump.run();
     EXPECT_EQ(run.status, 0x80);
     EXPECT_NE(run.output.find("\nOutput file is prog.out.c\n"), std::string::npos);
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
+}
+
+// A small image, and the text that a run into a fresh directory writes for it.
+struct SmallImage {
+    SmallImage() {
+        coff_image::Image image;
+        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
+        bytes = coff_image::build(image);
+        DumpDir fresh(bytes);
+        EXPECT_EQ(fresh.run().status, 0x80);
+        text = fresh.bootText();
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+};
+
+TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
+    const std::string important = "the file a link must not reach\n";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the links here are refused only to a run that follows another user's link, as root";
+    const SmallImage small;
+    bool ranOne = false;
+
+    // Another user's link in a sticky directory that everyone may write,
+    // where the kernel refuses to follow it (fs.protected_symlinks = 1).
+    if (readFile("/proc/sys/fs/protected_symlinks") == "1\n") {
+        ranOne = true;
+        DumpDir dump(small.bytes);
+        const fs::path shared = dump.dir.path() / "shared";
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+        writeFile(shared / "prog.out", small.bytes);
+        writeFile(dump.dir.path() / "important.conf", important);
+        fs::create_symlink("../important.conf", shared / "prog.out.c");
+        ASSERT_EQ(lchown((shared / "prog.out.c").c_str(), 65534, 65534), 0); // nobody's
+        const auto run = runProcess(SECDUMP_EXE, DUMP, secdumpOptions("2\n", shared.string()));
+        EXPECT_EQ(run.output, "cannot open file prog.out.c.  errno = " + std::to_string(EACCES) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
+    }
+
+    // A link on a mount that is not to follow links (nosymfollow), in a
+    // mount namespace of the run's own.
+    const std::string mountNoLinks =
+        "mount --bind \"$1\" \"$1\" && mount -o remount,bind,nosymfollow \"$1\" && "
+        "cd \"$1\" && exec \"$0\" -out prog.out";
+    DumpDir dump(small.bytes);
+    const auto inOwnMounts = [&](const std::string& program) {
+        return runProcess("/usr/bin/unshare",
+                          {"-m", "--propagation", "private", "/bin/sh", "-c", mountNoLinks, program,
+                           dump.dir.path().string()},
+                          secdumpOptions("2\n", dump.dir.path().string()));
+    };
+    if (inOwnMounts("/bin/true").status == 0) {
+        ranOne = true;
+        writeFile(dump.dir.path() / "important.conf", important);
+        fs::remove(dump.dir.path() / "prog.out.c");
+        fs::create_symlink("important.conf", dump.dir.path() / "prog.out.c");
+        const auto run = inOwnMounts(SECDUMP_EXE);
+        EXPECT_EQ(run.output, "cannot open file prog.out.c.  errno = " + std::to_string(ELOOP) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
+    }
+    if (!ranOne)
+        GTEST_SKIP()
+            << "fs.protected_symlinks is 0, and no mount namespace with nosymfollow can be made here";
+}
+
+TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
+    EXPECT_EQ(dump.run().status, 0x80);
+    EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), small.text);
+    EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
+    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+
+    // A run that fails leaves both names empty.
+    EXPECT_EQ(dump.run("x\n").status, 1);
+    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
+    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+}
+
+// The boot text may be written, its directory not. Root may write any
+// directory, so as root the run is nobody's.
+class SecdumpBootTextFileInPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "root writes any directory, and setpriv is not here to run as another user";
+    }
+    void lockDirectory(const DumpDir& dump) const {
+        fs::permissions(dump.dir.path() / "prog.out.c", fs::perms::all & ~fs::perms::owner_exec &
+                                                            ~fs::perms::group_exec & ~fs::perms::others_exec);
+        fs::permissions(dump.dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+    }
+    void unlockDirectory(const DumpDir& dump) const {
+        fs::permissions(dump.dir.path(), fs::perms::owner_all);
+    }
+    std::unique_ptr<RunningProcess> start(const DumpDir& dump) const {
+        std::vector<std::string> arguments = DUMP;
+        std::string program = SECDUMP_EXE;
+        if (geteuid() == 0) {
+            arguments.insert(arguments.begin(),
+                             {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+            program = "/usr/bin/setpriv";
+        }
+        return std::make_unique<RunningProcess>(program, arguments,
+                                                secdumpOptions("2\n", dump.dir.path().string()));
+    }
+};
+
+TEST_F(SecdumpBootTextFileInPlace, WhenItsDirectoryCannotBeWritten) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    lockDirectory(dump);
+    const auto run = start(dump)->wait();
+    unlockDirectory(dump);
+    EXPECT_EQ(run.status, 0x80);
+    EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
+    // Megabytes of text are written in place before the cut is found.
+    auto cut = bigImage();
+    cut.resize(cut.size() - 1);
+    DumpDir dump(cut);
+    lockDirectory(dump);
+    const auto failed = start(dump)->wait();
+    EXPECT_EQ(failed.status, hostExitStatus(-1));
+    EXPECT_NE(failed.output.find("Cannot read prog.out: words 398000-399999 of section 3 (data2)"),
+              std::string::npos);
+    EXPECT_EQ(dump.bootText(), "");
+
+    // Stopped by a signal part way through the text.
+    writeFile(dump.dir.path() / "prog.out", bigImage());
+    const auto running = start(dump);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::file_size(dump.dir.path() / "prog.out.c") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    running->signal(SIGTERM);
+    EXPECT_EQ(running->wait().status, signalledStatus(SIGTERM));
+    unlockDirectory(dump);
+    const std::string text = dump.bootText();
+    EXPECT_TRUE(text.empty() || text.size() > 10'000'000u) << "a text of " << text.size() << " bytes";
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
+    const SmallImage small;
+    TempDir dir;
+    // With ".c" the longest name a directory takes (255 bytes here).
+    const auto longest = static_cast<std::size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string image = std::string(longest - 6, 'p') + ".out";
+    writeFile(dir.path() / image, small.bytes);
+    const auto run = runProcess(SECDUMP_EXE, {"-out", image}, secdumpOptions("2\n", dir.path().string()));
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(readFile(dir.path() / (image + ".c")), small.text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
+    const SmallImage small;
+    for (const bool withBootText : {true, false}) {
+        SCOPED_TRACE(withBootText ? "-out" : "without -out");
+        DumpDir dump(small.bytes);
+        // This device fails every write as a full disk does.
+        const std::string command =
+            withBootText ? "exec \"$0\" -out prog.out >/dev/full" : "exec \"$0\" prog.out >/dev/full";
+        const auto run = runProcess("/bin/sh", {"-c", command, SECDUMP_EXE},
+                                    secdumpOptions("2\n", dump.dir.path().string()));
+        EXPECT_EQ(run.errors,
+                  std::string("secdump: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
+        EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -93,7 +93,8 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
             new BootTextFile(Placement::CopyBack, target, true, std::move(temporary)))};
     // On Windows a file that is open cannot be replaced.
     closeFile(target);
-    return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::Replace, -1, true, std::move(temporary)))};
+    return {
+        std::unique_ptr<BootTextFile>(new BootTextFile(Placement::Replace, -1, true, std::move(temporary)))};
 }
 
 BootTextFile::~BootTextFile() {

@@ -22,7 +22,9 @@ FileStatus statusOf(int descriptor) {
         return {};
     const auto type = status.st_mode & _S_IFMT;
     FileStatus result;
-    result.kind = type == _S_IFREG ? FileKind::Regular : type == _S_IFDIR ? FileKind::Directory : FileKind::Other;
+    result.kind = type == _S_IFREG   ? FileKind::Regular
+                  : type == _S_IFDIR ? FileKind::Directory
+                                     : FileKind::Other;
     result.size = static_cast<std::uint64_t>(status.st_size);
     // The C runtime says 1 whatever the file system holds.
     BY_HANDLE_FILE_INFORMATION information{};
@@ -59,7 +61,8 @@ int emptyFile(int descriptor) {
 std::wstring wideText(std::string_view utf8) {
     if (utf8.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
     return wide;

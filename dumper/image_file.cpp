@@ -74,7 +74,8 @@ ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
 }
 
 ImageRead ImageFile::readFully(std::uint64_t offset, std::span<std::uint8_t> into) {
-    const FileRead got = secdump::readAt(descriptor_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
+    const FileRead got =
+        secdump::readAt(descriptor_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
     return {got.bytes, got.error};
 }
 

@@ -25,8 +25,8 @@ std::string describeProblem(const std::string& imagePath, const ImageProblem& pr
                formatted(" at offset %" PRIu64 ": only %zu of %zu bytes present\n", cut->offset, cut->present,
                          cut->wanted);
     if (const auto* failed = std::get_if<ReadFailed>(&problem.what))
-        return "Cannot read " + image + ": " + part +
-               formatted(" at offset %" PRIu64 ": ", failed->offset) + std::strerror(failed->error) + "\n";
+        return "Cannot read " + image + ": " + part + formatted(" at offset %" PRIu64 ": ", failed->offset) +
+               std::strerror(failed->error) + "\n";
     if (const auto* past = std::get_if<PastLastAddress>(&problem.what))
         return "Cannot dump " + image + ": " + part +
                formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32

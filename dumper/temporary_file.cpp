@@ -122,8 +122,8 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     const std::string_view path(found, static_cast<std::size_t>(length));
     const auto slash = path.rfind('/');
     const std::string targetName(path.substr(slash + 1));
-    const int directory = ::open(std::string(path.substr(0, slash == 0 ? 1 : slash)).c_str(),
-                                 O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        ::open(std::string(path.substr(0, slash == 0 ? 1 : slash)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
         return nullptr;
     // The name must still be the file's: one removed or renamed since

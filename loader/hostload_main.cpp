@@ -5,10 +5,13 @@
 #include "boot_loader.h"
 #include "file_source.h"
 #include "linked_driver.h"
+#include "wide_text.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr int EXIT_FAILED = -1;
 constexpr const char* USAGE = "Correct Syntax: hostload FILENAME\n"
                               "where FILENAME is a parsed COFF file\n";
 
-int run(int argc, char** argv, std::ostream& out) {
+int run(int argc, const char* const* argv, std::ostream& out) {
     if (argc < 2) {
         out << USAGE;
         return EXIT_USAGE;
@@ -48,9 +51,7 @@ int run(int argc, char** argv, std::ostream& out) {
     return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
     std::ostream& out = std::cout;
     int status = EXIT_FAILED;
@@ -63,3 +64,18 @@ int main(int argc, char** argv) {
     out.flush();
     return status;
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::string> arguments = hostload::utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    return hostloadMain(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return hostloadMain(argc, argv); }
+#endif

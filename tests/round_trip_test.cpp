@@ -112,9 +112,11 @@ TEST(RoundTrip, NamesOutsideAsciiReachTheirFiles) {
 
         const LoadRun load = board.run({utf8 + ".c"});
         EXPECT_EQ(load.status, 0) << load.output;
-        const auto memory = board.memory();
-        ASSERT_EQ(memory.size(), 65536u);
-        EXPECT_EQ(std::vector<std::uint16_t>(memory.begin() + 0x0500, memory.begin() + 0x050A), words(10, 7));
+        std::vector<std::uint16_t> expected(65536, 0);
+        const auto text = words(10, 7);
+        std::copy(text.begin(), text.end(), expected.begin() + 0x0500);
+        expected[0x7F] = 0x0500;
+        EXPECT_EQ(firstDifference(board.memory(), expected), "");
     }
 }
 

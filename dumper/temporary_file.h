@@ -34,8 +34,8 @@ private:
 #else
     using Directory = int; // a descriptor of it, which long paths and the signal handler need
 #endif
-    TemporaryFile(Directory directory, std::string targetName, std::string name, int descriptor)
-        : directory_(std::move(directory)), targetName_(std::move(targetName)), name_(std::move(name)),
+    TemporaryFile(const Directory& directory, std::string targetName, std::string name, int descriptor)
+        : directory_(directory), targetName_(std::move(targetName)), name_(std::move(name)),
           descriptor_(descriptor) {}
 
     Directory directory_;

@@ -88,7 +88,7 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
         emptyOnSignal(target);
         return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, true, nullptr))};
     }
-    if (status.links > 1)
+    if (status.links > 1 || !temporary->canReplaceTarget())
         return {std::unique_ptr<BootTextFile>(
             new BootTextFile(Placement::CopyBack, target, true, std::move(temporary)))};
     // On Windows a file that is open cannot be replaced.

@@ -8,9 +8,10 @@
 // signal stops it, and two runs at once leave one run's whole text.
 //
 // Two cases keep the file itself: a boot text with more than one name (hard
-// links) gets the new text copied into it at the end, so that every name
-// holds it; one in a directory where no temporary file can be made gets the
-// text written into it as the run goes, as a plain open for writing would.
+// links), or mounted over its own name, gets the new text copied into it at
+// the end, so that every name holds it; one in a directory where no
+// temporary file can be made gets the text written into it as the run
+// goes, as a plain open for writing would.
 // There a run that fails or is stopped by a signal that can be caught
 // empties it again; only a run killed outright (SIGKILL, a power cut) can
 // leave part of a text behind, and two runs at once can mix theirs.
@@ -47,7 +48,7 @@ public:
 private:
     enum class Placement {
         Replace,  // the temporary file takes the boot text's place
-        CopyBack, // the temporary file's text is copied into the boot text
+        CopyBack, // the temporary file's text is copied into the boot text at the end
         InPlace,  // the text is written into the boot text as it comes
     };
     BootTextFile(Placement placement, int target, bool regular, std::unique_ptr<TemporaryFile> temporary);

@@ -39,6 +39,20 @@ bool randomBytes(unsigned char* into, std::size_t bytes) {
 }
 #else
 bool randomBytes(unsigned char* into, std::size_t bytes) { return ::getentropy(into, bytes) == 0; }
+
+// Whether a file is on its directory's mount: one mounted over its own name
+// is not, and a rename over it fails.
+bool sameMount(int file, int directory) {
+#ifdef STATX_MNT_ID
+    struct statx fileMount {};
+    struct statx directoryMount {};
+    if (::statx(file, "", AT_EMPTY_PATH, STATX_MNT_ID, &fileMount) == 0 &&
+        ::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &directoryMount) == 0 &&
+        (fileMount.stx_mask & directoryMount.stx_mask & STATX_MNT_ID) != 0)
+        return fileMount.stx_mnt_id == directoryMount.stx_mnt_id;
+#endif
+    return true;
+}
 #endif
 
 // Sixty bits from the system's random source, in 32 letters and digits of
@@ -154,6 +168,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
             ::fchmod(descriptor, file.st_mode & 07777);
             removeOnSignal(directory, name);
             made.reset(new TemporaryFile(directory, targetName, name, descriptor));
+            made->canReplaceTarget_ = sameMount(target, directory);
         } else if (errno != EEXIST) {
             break;
         }

@@ -21,6 +21,9 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int descriptor() const { return descriptor_; }
+    // False where a rename cannot put it in the target's place: a target
+    // mounted over its own name, as a container's single-file mount is.
+    bool canReplaceTarget() const { return canReplaceTarget_; }
     // 0, or the error number of the close, which can be where a write is
     // found to have failed.
     int close();
@@ -42,6 +45,7 @@ private:
     std::string targetName_; // the target's name in that directory
     std::string name_;       // this file's
     int descriptor_;
+    bool canReplaceTarget_ = true;
     bool placed_ = false;
 };
 

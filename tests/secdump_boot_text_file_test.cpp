@@ -233,6 +233,17 @@ struct SmallImage {
     std::string text;
 };
 
+// Runs `program -out prog.out` in `dir` after `mounts` (a shell command, $1
+// the directory), in a mount namespace of its own: they never reach this
+// process or the host.
+ProcessResult inOwnMounts(const std::string& mounts, const std::string& program, const fs::path& dir,
+                          const std::string& more = "") {
+    return runProcess("/usr/bin/unshare",
+                      {"-m", "--propagation", "private", "/bin/sh", "-c",
+                       mounts + " && cd \"$1\" && exec \"$0\" -out prog.out", program, dir.string(), more},
+                      secdumpOptions("2\n", dir.string()));
+}
+
 TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
     const std::string important = "the file a link must not reach\n";
     if (geteuid() != 0)
@@ -258,24 +269,15 @@ TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
         EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
     }
 
-    // A link on a mount that is not to follow links (nosymfollow), in a
-    // mount namespace of the run's own.
-    const std::string mountNoLinks =
-        "mount --bind \"$1\" \"$1\" && mount -o remount,bind,nosymfollow \"$1\" && "
-        "cd \"$1\" && exec \"$0\" -out prog.out";
+    // A link on a mount that is not to follow links (nosymfollow).
+    const std::string mountNoLinks = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,nosymfollow \"$1\"";
     DumpDir dump(small.bytes);
-    const auto inOwnMounts = [&](const std::string& program) {
-        return runProcess("/usr/bin/unshare",
-                          {"-m", "--propagation", "private", "/bin/sh", "-c", mountNoLinks, program,
-                           dump.dir.path().string()},
-                          secdumpOptions("2\n", dump.dir.path().string()));
-    };
-    if (inOwnMounts("/bin/true").status == 0) {
+    if (inOwnMounts(mountNoLinks, "/bin/true", dump.dir.path()).status == 0) {
         ranOne = true;
         writeFile(dump.dir.path() / "important.conf", important);
         fs::remove(dump.dir.path() / "prog.out.c");
         fs::create_symlink("important.conf", dump.dir.path() / "prog.out.c");
-        const auto run = inOwnMounts(SECDUMP_EXE);
+        const auto run = inOwnMounts(mountNoLinks, SECDUMP_EXE, dump.dir.path());
         EXPECT_EQ(run.output, "cannot open file prog.out.c.  errno = " + std::to_string(ELOOP) + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
@@ -299,6 +301,21 @@ TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
     EXPECT_EQ(dump.run("x\n").status, 1);
     EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
     EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+}
+
+TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string mountFile = "mount --bind \"$2\" \"$1/prog.out.c\"";
+    writeFile(dump.dir.path() / "mounted.c", OLD_TEXT);
+    if (inOwnMounts(mountFile, "/bin/true", dump.dir.path(), (dump.dir.path() / "mounted.c").string())
+            .status != 0)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    const auto run =
+        inOwnMounts(mountFile, SECDUMP_EXE, dump.dir.path(), (dump.dir.path() / "mounted.c").string());
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(readFile(dump.dir.path() / "mounted.c"), small.text);
+    EXPECT_EQ(dump.strayFiles({"mounted.c"}), std::vector<std::string>{});
 }
 
 // The boot text may be written, its directory not. Root may write any

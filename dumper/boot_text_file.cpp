@@ -58,14 +58,17 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
 #ifndef _WIN32
     if (status.kind == FileKind::Fifo) {
         // Open for reading too, a FIFO does not wait for a reader, and the
-        // text would be lost in it when none came: the same FIFO is opened
-        // again for writing alone, as a plain open for writing would.
-        const int writing = ::open(("/proc/self/fd/" + std::to_string(target)).c_str(), O_WRONLY | O_CLOEXEC);
-        const int error = errno;
+        // text would be lost in it when none came: it is opened again for
+        // writing alone, as a plain open for writing would, and waits.
         closeFile(target);
-        if (writing < 0)
-            return {nullptr, error};
-        target = writing;
+        target = openFile(name, O_WRONLY | O_CLOEXEC);
+        if (target < 0)
+            return {nullptr, errno};
+        const FileStatus again = statusOf(target);
+        if (again.device != status.device || again.inode != status.inode) {
+            closeFile(target); // another file put in its place meanwhile
+            return {nullptr, EAGAIN};
+        }
     }
 #endif
     if (status.kind != FileKind::Regular)

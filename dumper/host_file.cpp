@@ -90,6 +90,8 @@ FileStatus statusOf(int descriptor) {
                                              : FileKind::Other;
     result.size = static_cast<std::uint64_t>(status.st_size);
     result.links = status.st_nlink;
+    result.device = status.st_dev;
+    result.inode = status.st_ino;
     return result;
 }
 

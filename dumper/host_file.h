@@ -17,7 +17,9 @@ enum class FileKind { Regular, Directory, Fifo, Other };
 struct FileStatus {
     FileKind kind = FileKind::Other; // Other also when the host cannot say
     std::uint64_t size = 0;
-    std::uint64_t links = 1; // the names the file has
+    std::uint64_t links = 1;  // the names the file has
+    std::uint64_t device = 0; // with `inode`, which file it is (POSIX only)
+    std::uint64_t inode = 0;
 };
 
 FileStatus statusOf(int descriptor);

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -76,22 +78,31 @@ std::string signalName(int signal) {
     return sigabbrev_np(signal);
 }
 
+// Started with a FIFO that no one writes as its standard input, and
+// waiting at the prompt.
+std::unique_ptr<RunningProcess> startAtThePrompt(const DumpDir& dump, const std::string& fifo,
+                                                 const std::string& program = SECDUMP_EXE,
+                                                 const std::vector<std::string>& arguments = DUMP) {
+    const std::string answer = dump.dir.file(fifo);
+    EXPECT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
+    options.standardInputFile = answer;
+    auto run = std::make_unique<RunningProcess>(program, arguments, options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run->outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(run->outputSoFar(), SECDUMP_PROMPT);
+    return run;
+}
+
 class StoppedAtThePrompt : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     const int signal = GetParam();
     DumpDir dump(bigImage());
-    const std::string answer = dump.dir.file("answer");
-    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
-    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
-    options.standardInputFile = answer; // never answered
-    RunningProcess run(SECDUMP_EXE, DUMP, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(run.outputSoFar(), SECDUMP_PROMPT);
-    run.signal(signal);
-    EXPECT_EQ(run.wait().status, signalledStatus(signal));
+    const auto run = startAtThePrompt(dump, "answer");
+    run->signal(signal);
+    EXPECT_EQ(run->wait().status, signalledStatus(signal));
 
     EXPECT_EQ(dump.bootText(), "");
     const auto stray = dump.strayFiles({"answer"});
@@ -103,13 +114,37 @@ TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     }
 }
 
-// Every signal whose default action ends the process, but for SIGKILL.
+// SIGKILL, and every other signal whose default action ends the process
+// (of the real-time ones, the first and the last).
 INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
                          ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
                                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
                                            SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
                                            SIGILL, SIGRTMIN, SIGRTMAX),
                          [](const auto& info) { return signalName(info.param); });
+
+TEST(SecdumpBootTextFile, TemporariesHaveNamesThatNoOneCouldGuess) {
+    DumpDir dump(bigImage());
+    const auto first = startAtThePrompt(dump, "first");
+    const auto second = startAtThePrompt(dump, "second");
+    const auto temporaries = dump.strayFiles({"first", "second"});
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    for (const std::string& name : temporaries)
+        EXPECT_TRUE(isLeftOverByAKill(name)) << name;
+}
+
+TEST(SecdumpBootTextFile, ASignalIgnoredAtTheStartStaysIgnored) {
+    DumpDir dump(bigImage());
+    // As nohup starts it.
+    const auto run = startAtThePrompt(dump, "answer", "/bin/sh",
+                                      {"-c", "trap '' HUP && exec \"$0\" -out prog.out", SECDUMP_EXE});
+    run->signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run->signal(SIGTERM);
+    EXPECT_EQ(run->wait().status, signalledStatus(SIGTERM));
+    EXPECT_EQ(dump.strayFiles({"answer"}), std::vector<std::string>{});
+}
 
 TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
     DumpDir dump(bigImage());
@@ -373,16 +408,42 @@ TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
     EXPECT_EQ(dump.bootText(), "");
 
     // Stopped by a signal part way through the text.
+    DumpDir fresh(bigImage());
+    ASSERT_EQ(fresh.run().status, 0x80);
+    const std::string whole = fresh.bootText();
+    unlockDirectory(dump);
     writeFile(dump.dir.path() / "prog.out", bigImage());
+    lockDirectory(dump);
     const auto running = start(dump);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (fs::file_size(dump.dir.path() / "prog.out.c") == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     running->signal(SIGTERM);
-    EXPECT_EQ(running->wait().status, signalledStatus(SIGTERM));
+    const int status = running->wait().status;
     unlockDirectory(dump);
-    const std::string text = dump.bootText();
-    EXPECT_TRUE(text.empty() || text.size() > 10'000'000u) << "a text of " << text.size() << " bytes";
+    // Or whole, when the run was done before the signal came.
+    EXPECT_EQ(dump.bootText().size(), status == signalledStatus(SIGTERM) ? 0 : whole.size());
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+// A FIFO is opened for writing alone, as a plain open for writing would:
+// the run waits for a reader before anything else, and is never its reader.
+TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    fs::remove(dump.dir.path() / "prog.out.c");
+    ASSERT_EQ(mkfifo(dump.dir.file("prog.out.c").c_str(), 0600), 0);
+    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.outputSoFar(), "");
+    const std::string fifo = dump.dir.file("prog.out.c");
+    auto reading = std::async(std::launch::async, [&] { return readFile(fifo); });
+    if (reading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+        ADD_FAILURE() << "no text came through the FIFO";
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); // an end for the reader
+    }
+    EXPECT_EQ(reading.get(), small.text);
+    EXPECT_EQ(run.wait().status, 0x80);
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
@@ -401,14 +462,14 @@ TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
 
 TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
     const SmallImage small;
-    for (const bool withBootText : {true, false}) {
-        SCOPED_TRACE(withBootText ? "-out" : "without -out");
+    for (const std::string arguments : {"-out prog.out", "prog.out", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const bool withBootText = arguments == "-out prog.out";
         DumpDir dump(small.bytes);
         // This device fails every write as a full disk does.
-        const std::string command =
-            withBootText ? "exec \"$0\" -out prog.out >/dev/full" : "exec \"$0\" prog.out >/dev/full";
-        const auto run = runProcess("/bin/sh", {"-c", command, SECDUMP_EXE},
-                                    secdumpOptions("2\n", dump.dir.path().string()));
+        const auto run =
+            runProcess("/bin/sh", {"-c", "exec \"$0\" " + arguments + " >/dev/full", SECDUMP_EXE},
+                       secdumpOptions("2\n", dump.dir.path().string()));
         EXPECT_EQ(run.errors,
                   std::string("secdump: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));

@@ -361,12 +361,15 @@ protected:
         if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
             GTEST_SKIP() << "root writes any directory, and setpriv is not here to run as another user";
     }
+    // Whatever the umask: the image may be read, the boot text read and
+    // written, the directory searched and read, by anyone.
     void lockDirectory(const DumpDir& dump) const {
-        fs::permissions(dump.dir.path() / "prog.out.c", fs::perms::all & ~fs::perms::owner_exec &
-                                                            ~fs::perms::group_exec & ~fs::perms::others_exec);
-        fs::permissions(dump.dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                             fs::perms::group_read | fs::perms::group_exec |
-                                             fs::perms::others_read | fs::perms::others_exec);
+        const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const auto searchable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        fs::permissions(dump.dir.path() / "prog.out", readable);
+        fs::permissions(dump.dir.path() / "prog.out.c", readable | writable);
+        fs::permissions(dump.dir.path(), readable | searchable);
     }
     void unlockDirectory(const DumpDir& dump) const {
         fs::permissions(dump.dir.path(), fs::perms::owner_all);
@@ -412,6 +415,7 @@ TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
     ASSERT_EQ(fresh.run().status, 0x80);
     const std::string whole = fresh.bootText();
     unlockDirectory(dump);
+    fs::remove(dump.dir.path() / "prog.out");
     writeFile(dump.dir.path() / "prog.out", bigImage());
     lockDirectory(dump);
     const auto running = start(dump);

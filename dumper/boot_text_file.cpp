@@ -1,21 +1,14 @@
 #include "boot_text_file.h"
 
 #include "host_file.h"
+#include "signal_cleanup.h"
+#include "temporary_file.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
+#include <string_view>
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <process.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -23,159 +16,138 @@
 namespace secdump {
 namespace {
 
+// Read as well as written: read only to see that it is a boot text.
 #ifdef _WIN32
 // Text mode: the host's line ends are CR LF.
-constexpr int OPEN_EMPTIED = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT;
-constexpr int OPEN_NEW_ONLY = _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT;
-int openFile(const char* path, int flags) { return ::_open(path, flags, _S_IREAD | _S_IWRITE); }
-void keepPermissions(int, int) {} // a new file's are the directory's
-long long writeSome(int descriptor, const char* text, std::size_t bytes) {
-    return ::_write(descriptor, text, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
-}
-int processId() { return ::_getpid(); }
-void removeFile(const char* path) { ::_unlink(path); }
-// The system's error code: the replacement is the system's own call.
-int replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
-               ? 0
-               : static_cast<int>(GetLastError());
-}
-constexpr int CAUGHT_SIGNALS[] = {SIGINT, SIGTERM, SIGBREAK};
+constexpr int OPEN_BOOT_TEXT = _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_TEXT;
+// The copy takes the bytes that text mode wrote as they are.
+void copyAsBytes(int descriptor) { ::_setmode(descriptor, _O_BINARY); }
 #else
-constexpr int OPEN_EMPTIED = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-constexpr int OPEN_NEW_ONLY = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-int openFile(const char* path, int flags) { return ::open(path, flags, 0666); }
-// The new text keeps the permissions of the boot text it replaces, as
-// writing that file over would.
-void keepPermissions(int from, int to) {
-    struct stat status {};
-    if (::fstat(from, &status) == 0)
-        ::fchmod(to, status.st_mode & 07777);
-}
-long long writeSome(int descriptor, const char* text, std::size_t bytes) {
-    return ::write(descriptor, text, bytes);
-}
-int processId() { return static_cast<int>(::getpid()); }
-void removeFile(const char* path) { ::unlink(path); }
-int replaceFile(const std::string& from, const std::string& to) {
-#ifdef RENAME_EXCHANGE
-    // Swapped with the emptied boot text, which is then removed: unlike a
-    // rename over it, this does not make ext4 write the new text out first.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        removeFile(from.c_str());
-        return 0;
-    }
-#endif
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-constexpr int CAUGHT_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr int OPEN_BOOT_TEXT = O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC;
+void copyAsBytes(int) {}
 #endif
 
-// The temporary file that a signal must not leave behind. Only what a
-// signal handler may touch: a fixed buffer and a flag.
-char pendingTemporary[4096];
-volatile std::sig_atomic_t temporaryPending = 0;
+// What secdump writes first, and so what every boot text that is not empty
+// begins with.
+constexpr std::string_view SECTION_LINE_START = "Section = ";
 
-extern "C" void removeTemporaryAndStop(int signal) {
-    if (temporaryPending)
-        removeFile(pendingTemporary);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+// 0 when the file begins as a boot text, -1 when it does not, else the
+// error number of the read.
+int checkBeginning(int descriptor) {
+    char start[SECTION_LINE_START.size()];
+    const FileRead got = readAt(descriptor, start, 0);
+    if (got.error != 0)
+        return got.error;
+    return std::string_view(start, got.bytes) == SECTION_LINE_START ? 0 : -1;
 }
 
-void watchTemporary(const std::string& path) {
-    if (path.size() >= sizeof pendingTemporary)
-        return; // such a name cannot be made anyway
-    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
-    temporaryPending = 1;
-    for (int signal : CAUGHT_SIGNALS)
-        std::signal(signal, removeTemporaryAndStop);
-#ifdef SIGXFSZ
-    // A file-size limit then fails the write, which is reported, instead of
-    // stopping the run where it stands.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-}
-
-// The file that opening `name` for writing would write: its symbolic links
-// followed, each relative to the directory of the link.
-std::string followLinks(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path path = name;
-    std::error_code ignored;
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, ignored); ++hops) {
-        const fs::path link = fs::read_symlink(path, ignored);
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return path.string();
-}
+constexpr std::size_t COPY_SIZE = std::size_t{1} << 20;
 
 } // namespace
 
-BootTextFile::Opened BootTextFile::open(const std::string& name) {
-    const std::string target = followLinks(name);
-    // Emptied at once, as the run starts: whatever ends the run from here
-    // on, no older text is left to load.
-    const int emptied = openFile(target.c_str(), OPEN_EMPTIED);
-    if (emptied < 0)
-        return {nullptr, name, errno};
-    if (fileKindOf(emptied) != FileKind::Regular)
-        return {std::unique_ptr<BootTextFile>(new BootTextFile(target, {}, emptied)), {}, 0};
+BootTextFile::BootTextFile(Placement placement, int target, bool regular,
+                           std::unique_ptr<TemporaryFile> temporary)
+    : placement_(placement), target_(target), regular_(regular), temporary_(std::move(temporary)) {}
 
-    for (int attempt = 0;; ++attempt) {
-        // Not ending in ".c", so that nothing takes it for a boot text.
-        std::string temporary = target;
-        temporary.append(".incomplete-").append(std::to_string(processId()));
-        if (attempt != 0)
-            temporary.append("-").append(std::to_string(attempt));
-        const int descriptor = openFile(temporary.c_str(), OPEN_NEW_ONLY);
-        if (descriptor >= 0) {
-            keepPermissions(emptied, descriptor);
-            closeFile(emptied);
-            watchTemporary(temporary);
-            return {std::unique_ptr<BootTextFile>(new BootTextFile(target, temporary, descriptor)), {}, 0};
-        }
-        // One left by a run that was killed, whose process number this run has.
-        const int error = errno;
-        if (error != EEXIST || attempt == 100) {
-            closeFile(emptied);
-            return {nullptr, temporary, error};
+BootTextFile::Opened BootTextFile::open(const std::string& name) {
+    catchEndingSignals();
+    int target = openFile(name, OPEN_BOOT_TEXT);
+    if (target < 0)
+        return {nullptr, errno};
+    const FileStatus status = statusOf(target);
+#ifndef _WIN32
+    if (status.kind == FileKind::Fifo) {
+        // Open for reading too, a FIFO does not wait for a reader, and the
+        // text would be lost in it when none came: it is opened again for
+        // writing alone, as a plain open for writing would, and waits.
+        closeFile(target);
+        target = openFile(name, O_WRONLY | O_CLOEXEC);
+        if (target < 0)
+            return {nullptr, errno};
+        const FileStatus again = statusOf(target);
+        if (again.device != status.device || again.inode != status.inode) {
+            closeFile(target); // another file put in its place meanwhile
+            return {nullptr, EAGAIN};
         }
     }
+#endif
+    if (status.kind != FileKind::Regular)
+        return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, false, nullptr))};
+
+    if (status.size != 0) {
+        if (const int checked = checkBeginning(target)) {
+            closeFile(target);
+            return checked < 0 ? Opened{nullptr, 0, true} : Opened{nullptr, checked};
+        }
+    }
+    // Emptied at once, as the run starts: whatever ends the run from here
+    // on, no older text is left to load.
+    if (const int error = emptyFile(target)) {
+        closeFile(target);
+        return {nullptr, error};
+    }
+    auto temporary = TemporaryFile::createBeside(target);
+    if (!temporary) {
+        emptyOnSignal(target);
+        return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, true, nullptr))};
+    }
+    if (status.links > 1 || !temporary->canReplaceTarget())
+        return {std::unique_ptr<BootTextFile>(
+            new BootTextFile(Placement::CopyBack, target, true, std::move(temporary)))};
+    // On Windows a file that is open cannot be replaced.
+    closeFile(target);
+    return {
+        std::unique_ptr<BootTextFile>(new BootTextFile(Placement::Replace, -1, true, std::move(temporary)))};
 }
 
 BootTextFile::~BootTextFile() {
-    if (descriptor_ >= 0)
-        closeFile(descriptor_);
-    if (!committed_ && !temporary_.empty())
-        removeFile(temporary_.c_str());
-    temporaryPending = 0;
+    // A text written into the file itself, in part or whole, is taken out.
+    if (!committed_ && target_ >= 0 && regular_)
+        emptyFile(target_);
+    forgetEmptying();
+    if (target_ >= 0)
+        closeFile(target_);
 }
 
 int BootTextFile::write(std::string_view text) {
-    while (!text.empty()) {
-        const long long written = writeSome(descriptor_, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        text.remove_prefix(static_cast<std::size_t>(written));
+    return writeAll(temporary_ ? temporary_->descriptor() : target_, text);
+}
+
+int BootTextFile::copyBack() {
+    copyAsBytes(temporary_->descriptor());
+    copyAsBytes(target_);
+    emptyOnSignal(target_);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(COPY_SIZE);
+    for (std::uint64_t offset = 0;;) {
+        const FileRead got = readAt(temporary_->descriptor(), {buffer.get(), COPY_SIZE}, offset);
+        if (got.error != 0)
+            return got.error;
+        if (const int error = writeAll(target_, {buffer.get(), got.bytes}))
+            return error;
+        if (got.bytes < COPY_SIZE)
+            return 0;
+        offset += got.bytes;
     }
-    return 0;
 }
 
 int BootTextFile::commit() {
-    // Closing can be where a write is found to have failed.
-    const int closeError = closeFile(descriptor_);
-    descriptor_ = -1;
-    if (closeError != 0)
-        return closeError;
-    if (!temporary_.empty())
-        if (const int error = replaceFile(temporary_, target_))
-            return error;
-    committed_ = true;
-    temporaryPending = 0;
-    return 0;
+    int error = 0;
+    if (placement_ == Placement::Replace) {
+        // Closing can be where a write is found to have failed.
+        error = temporary_->close();
+        if (error == 0)
+            error = temporary_->replaceTarget();
+    } else {
+        if (placement_ == Placement::CopyBack)
+            error = copyBack();
+        if (error == 0) {
+            forgetEmptying();
+            error = closeFile(target_);
+            target_ = -1;
+        }
+    }
+    committed_ = error == 0;
+    return error;
 }
 
 void holdStandardDescriptors() {

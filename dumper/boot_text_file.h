@@ -1,16 +1,23 @@
-// The boot text on disk. It only ever holds nothing or a whole text: it is
-// emptied (or created) as the run starts, the new text is written to a
-// temporary file beside it, and that file takes the boot text's place only
-// when the run completes. A run that ends any other way leaves it empty and
-// removes the temporary file, also when a signal that can be caught stops
-// it; a run killed outright leaves the temporary file behind, under a name
-// that says what it is and that no loader takes for a boot text
-// ("prog.out.c.incomplete-4711"). Whatever two runs at once do, the boot
-// text ends up empty or holding one run's whole text.
+// The boot text on disk. The system's own open finds it (following links as
+// the system's rules for links allow); a file there that is not empty and
+// does not begin with a section line is not a boot text and is left as it
+// is. A boot text is emptied as the run starts, and the new text is written
+// to a temporary file beside it (temporary_file.h), which takes its place
+// only when the run completes. So it only ever holds nothing or a whole
+// run's text: a run that ends any other way leaves it empty, also when a
+// signal stops it, and two runs at once leave one run's whole text.
 //
-// A boot text name that is a symbolic link is followed, as opening it for
-// writing would follow it; one that is not a regular file (a device, a
-// FIFO) is written in place.
+// Two cases keep the file itself: a boot text with more than one name (hard
+// links), or mounted over its own name, gets the new text copied into it at
+// the end, so that every name holds it; one in a directory where no
+// temporary file can be made gets the text written into it as the run
+// goes, as a plain open for writing would.
+// There a run that fails or is stopped by a signal that can be caught
+// empties it again; only a run killed outright (SIGKILL, a power cut) can
+// leave part of a text behind, and two runs at once can mix theirs.
+//
+// One that is not a regular file (a device, a FIFO) is written in place and
+// never read.
 #pragma once
 
 #include "text_sink.h"
@@ -20,12 +27,14 @@
 
 namespace secdump {
 
+class TemporaryFile;
+
 class BootTextFile final : public TextSink {
 public:
     struct Opened {
         std::unique_ptr<BootTextFile> file;
-        std::string failedName; // without a file: the one that could not be opened...
-        int error = 0;          // ...and the error number of its open
+        int error = 0;             // without a file: the error number that opening it left...
+        bool notABootText = false; // ...or it holds something else, and was left as it is
     };
     static Opened open(const std::string& name);
     ~BootTextFile() override; // an uncommitted text is dropped
@@ -37,12 +46,18 @@ public:
     int commit();
 
 private:
-    BootTextFile(std::string target, std::string temporary, int descriptor)
-        : target_(std::move(target)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
+    enum class Placement {
+        Replace,  // the temporary file takes the boot text's place
+        CopyBack, // the temporary file's text is copied into the boot text at the end
+        InPlace,  // the text is written into the boot text as it comes
+    };
+    BootTextFile(Placement placement, int target, bool regular, std::unique_ptr<TemporaryFile> temporary);
+    int copyBack();
 
-    std::string target_;    // the boot text, its links followed
-    std::string temporary_; // empty when the text is written in place
-    int descriptor_;        // of the file being written
+    Placement placement_;
+    int target_;   // the boot text, open; -1 once the temporary file holds all
+    bool regular_; // whether the boot text is a regular file, which can be emptied
+    std::unique_ptr<TemporaryFile> temporary_;
     bool committed_ = false;
 };
 

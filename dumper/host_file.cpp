@@ -1,9 +1,14 @@
 #include "host_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -11,26 +16,133 @@
 namespace secdump {
 
 #ifdef _WIN32
-FileKind fileKindOf(int descriptor) {
+FileStatus statusOf(int descriptor) {
     struct _stat64 status {};
     if (::_fstat64(descriptor, &status) != 0)
-        return FileKind::Other;
+        return {};
     const auto type = status.st_mode & _S_IFMT;
-    return type == _S_IFREG ? FileKind::Regular : type == _S_IFDIR ? FileKind::Directory : FileKind::Other;
+    FileStatus result;
+    result.kind = type == _S_IFREG   ? FileKind::Regular
+                  : type == _S_IFDIR ? FileKind::Directory
+                                     : FileKind::Other;
+    result.size = static_cast<std::uint64_t>(status.st_size);
+    // The C runtime says 1 whatever the file system holds.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)), &information))
+        result.links = information.nNumberOfLinks;
+    return result;
+}
+
+int openFile(const std::string& name, int flags) {
+    return ::_wopen(wideText(name).c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 
 int closeFile(int descriptor) { return ::_close(descriptor) == 0 ? 0 : errno; }
-#else
-FileKind fileKindOf(int descriptor) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return FileKind::Other;
-    return S_ISREG(status.st_mode)   ? FileKind::Regular
-           : S_ISDIR(status.st_mode) ? FileKind::Directory
-                                     : FileKind::Other;
+
+namespace {
+long long readSomeAt(int descriptor, char* into, std::size_t bytes, std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(LLONG_MAX)) // past any file's end
+        return 0;
+    if (::_lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) < 0)
+        return -1;
+    return ::_read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
+}
+long long writeSome(int descriptor, const char* text, std::size_t bytes) {
+    return ::_write(descriptor, text, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
+}
+} // namespace
+
+int emptyFile(int descriptor) {
+    if (const errno_t error = ::_chsize_s(descriptor, 0))
+        return error;
+    return ::_lseeki64(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
 }
 
+std::wstring wideText(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string utf8Text(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                        nullptr);
+    return utf8;
+}
+#else
+FileStatus statusOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return {};
+    FileStatus result;
+    result.kind = S_ISREG(status.st_mode)    ? FileKind::Regular
+                  : S_ISDIR(status.st_mode)  ? FileKind::Directory
+                  : S_ISFIFO(status.st_mode) ? FileKind::Fifo
+                                             : FileKind::Other;
+    result.size = static_cast<std::uint64_t>(status.st_size);
+    result.links = status.st_nlink;
+    result.device = status.st_dev;
+    result.inode = status.st_ino;
+    return result;
+}
+
+int openFile(const std::string& name, int flags) { return ::open(name.c_str(), flags, 0666); }
+
 int closeFile(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
+
+namespace {
+long long readSomeAt(int descriptor, char* into, std::size_t bytes, std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(LLONG_MAX)) // past any file's end
+        return 0;
+    return ::pread(descriptor, into, bytes, static_cast<off_t>(offset));
+}
+long long writeSome(int descriptor, const char* text, std::size_t bytes) {
+    return ::write(descriptor, text, bytes);
+}
+} // namespace
+
+int emptyFile(int descriptor) {
+    if (::ftruncate(descriptor, 0) != 0)
+        return errno;
+    return ::lseek(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
+}
 #endif
+
+FileRead readAt(int descriptor, std::span<char> into, std::uint64_t offset) {
+    FileRead result;
+    while (result.bytes < into.size()) {
+        const long long got = readSomeAt(descriptor, into.data() + result.bytes, into.size() - result.bytes,
+                                         offset + result.bytes);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result.error = errno;
+        if (got <= 0)
+            break;
+        result.bytes += static_cast<std::size_t>(got);
+    }
+    return result;
+}
+
+int writeAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const long long written = writeSome(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
 
 } // namespace secdump

@@ -3,8 +3,6 @@
 #include "host_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -18,41 +16,36 @@ namespace secdump {
 namespace {
 
 #ifdef _WIN32
-int openForReading(const char* path) { return ::_open(path, _O_RDONLY | _O_BINARY); }
+int openForReading(const std::string& path) { return openFile(path, _O_RDONLY | _O_BINARY); }
 bool isRepositionable(int descriptor) {
     return GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_DISK;
 }
-long long readSomeAt(int descriptor, std::uint8_t* into, std::size_t bytes, std::uint64_t offset) {
-    if (::_lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) < 0)
-        return -1;
-    return ::_read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
-}
 #else
 // Without waiting: a FIFO named as the image is refused, not waited on.
-int openForReading(const char* path) {
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int openForReading(const std::string& path) {
+    const int descriptor = openFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor >= 0)
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
 bool isRepositionable(int descriptor) { return ::lseek(descriptor, 0, SEEK_CUR) >= 0; }
-long long readSomeAt(int descriptor, std::uint8_t* into, std::size_t bytes, std::uint64_t offset) {
-    if (offset > static_cast<std::uint64_t>(LLONG_MAX)) // past any file's end
-        return 0;
-    return ::pread(descriptor, into, bytes, static_cast<off_t>(offset));
-}
 #endif
 
 } // namespace
 
 std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, OpenError& error) {
-    const int descriptor = openForReading(path.c_str());
+    const int descriptor = openForReading(path);
     error = descriptor < 0 ? OpenError::CannotOpen : OpenError::None;
+    const FileKind kind = descriptor < 0 ? FileKind::Other : statusOf(descriptor).kind;
     // A directory opens on some hosts, then fails at the first read.
-    if (descriptor >= 0 && fileKindOf(descriptor) == FileKind::Directory)
+    if (descriptor >= 0 && kind == FileKind::Directory)
         error = OpenError::CannotOpen;
     else if (descriptor >= 0 && !isRepositionable(descriptor))
         error = OpenError::NotRepositionable;
+    // A device reads as whatever it gives, /dev/zero as an image without
+    // sections and /dev/urandom without end.
+    else if (descriptor >= 0 && kind != FileKind::Regular)
+        error = OpenError::NotRegular;
     if (error == OpenError::None)
         return std::unique_ptr<ImageFile>(new ImageFile(descriptor));
     if (descriptor >= 0)
@@ -81,19 +74,9 @@ ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
 }
 
 ImageRead ImageFile::readFully(std::uint64_t offset, std::span<std::uint8_t> into) {
-    ImageRead result;
-    while (result.bytes < into.size()) {
-        const long long got = readSomeAt(descriptor_, into.data() + result.bytes, into.size() - result.bytes,
-                                         offset + result.bytes);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            result.error = errno;
-        if (got <= 0)
-            break;
-        result.bytes += static_cast<std::size_t>(got);
-    }
-    return result;
+    const FileRead got =
+        secdump::readAt(descriptor_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
+    return {got.bytes, got.error};
 }
 
 } // namespace secdump

@@ -13,10 +13,11 @@ namespace secdump {
 
 class ImageFile final : public ImageSource {
 public:
-    enum class OpenError { None, CannotOpen, NotRepositionable };
+    enum class OpenError { None, CannotOpen, NotRepositionable, NotRegular };
 
     // nullptr with `error` set when the image cannot be opened (a
-    // directory cannot), or cannot be read at offsets (a pipe cannot).
+    // directory cannot), cannot be read at offsets (a pipe cannot), or is
+    // not a regular file (a device).
     static std::unique_ptr<ImageFile> open(const std::string& path, OpenError& error);
     ~ImageFile() override;
     ImageFile(const ImageFile&) = delete;

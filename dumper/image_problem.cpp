@@ -1,5 +1,7 @@
 #include "image_problem.h"
 
+#include "shown_name.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -16,21 +18,25 @@ template <typename... Arguments> std::string formatted(const char* format, Argum
 } // namespace
 
 std::string describeProblem(const std::string& imagePath, const ImageProblem& problem) {
+    const std::string image = shownName(imagePath);
     const std::string& part = problem.part;
     if (const auto* cut = std::get_if<CutShort>(&problem.what))
-        return "Cannot read " + imagePath + ": " + part +
+        return "Cannot read " + image + ": " + part +
                formatted(" at offset %" PRIu64 ": only %zu of %zu bytes present\n", cut->offset, cut->present,
                          cut->wanted);
     if (const auto* failed = std::get_if<ReadFailed>(&problem.what))
-        return "Cannot read " + imagePath + ": " + part +
-               formatted(" at offset %" PRIu64 ": ", failed->offset) + std::strerror(failed->error) + "\n";
+        return "Cannot read " + image + ": " + part + formatted(" at offset %" PRIu64 ": ", failed->offset) +
+               std::strerror(failed->error) + "\n";
     if (const auto* past = std::get_if<PastLastAddress>(&problem.what))
-        return "Cannot dump " + imagePath + ": " + part +
+        return "Cannot dump " + image + ": " + part +
                formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32
                          " words begin at 0x%" PRIX32 "\n",
                          past->words, past->address);
+    if (const auto* size = std::get_if<ImpossibleSize>(&problem.what))
+        return "Cannot dump " + image + ": " + part +
+               formatted(" has a size of 0x%" PRIX32 " words, which no DSP memory holds\n", size->words);
     const auto& name = std::get<UnwritableName>(problem.what);
-    return "Cannot dump " + imagePath + ": the name of " + part +
+    return "Cannot dump " + image + ": the name of " + part +
            formatted(" holds the control character 0x%02X, which a boot text cannot carry\n", name.character);
 }
 

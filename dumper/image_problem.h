@@ -30,13 +30,18 @@ struct PastLastAddress {
 struct UnwritableName {
     unsigned char character;
 };
+// A section, dumped but for its size, whose size has its top bit set.
+struct ImpossibleSize {
+    std::uint32_t words;
+};
 
 struct ImageProblem {
     std::string part; // "the file header", "section header 3", "section 2 (.data)", ...
-    std::variant<CutShort, ReadFailed, PastLastAddress, UnwritableName> what;
+    std::variant<CutShort, ReadFailed, PastLastAddress, UnwritableName, ImpossibleSize> what;
 };
 
-// One line in the dumper's voice, naming the image, the part and what is wrong.
+// One line in the dumper's voice, naming the image (escaped as the listing
+// shows names), the part and what is wrong.
 std::string describeProblem(const std::string& imagePath, const ImageProblem& problem);
 
 } // namespace secdump

@@ -2,6 +2,7 @@
 
 #include "formatted_print.h"
 #include "little_endian_reader.h"
+#include "shown_name.h"
 #include "time_stamp.h"
 
 #include <algorithm>
@@ -16,9 +17,8 @@ constexpr const char* CROSS_REFERENCE_SECTION = ".xref";
 constexpr const char* CODE_SECTION = ".text";
 
 // C0 controls and DEL break a boot text's lines or are refused by its
-// reader; the listing also escapes the C1 controls that some terminals obey.
+// reader. (The listing escapes these and more: shownName.)
 bool breaksABootText(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool drivesATerminal(unsigned char c) { return breaksABootText(c) || (c >= 0x80 && c < 0xA0); }
 
 class Walk {
 public:
@@ -66,7 +66,8 @@ WalkResult Walk::run() {
         return result;
     const CoffFileHeader fileHeader = decodeFileHeader(fileHeaderBytes);
 
-    print(listing_, "App File: %s   %s", imagePath_.c_str(), renderTimeStamp(fileHeader.timeStamp).c_str());
+    print(listing_, "App File: %s   %s", shownName(imagePath_).c_str(),
+          renderTimeStamp(fileHeader.timeStamp).c_str());
     print(listing_, "Optional header = %u \n", static_cast<unsigned>(fileHeader.optionalHeaderSize));
     if (fileHeader.optionalHeaderSize != 0)
         print(listing_, "COFF (.out) file\n");
@@ -96,7 +97,7 @@ WalkResult Walk::run() {
         print(listing_, "%4.4xh\t", static_cast<unsigned>(sizeInWords));
         print(listing_, header.page == 0 ? "PROG\n" : "DATA\n");
 
-        if (static_cast<std::int32_t>(sizeInWords) >= 1 && header.name != CROSS_REFERENCE_SECTION) {
+        if (sizeInWords != 0 && header.name != CROSS_REFERENCE_SECTION) {
             if ((result.problem = dumpSection(index, header, sizeInWords)))
                 return result;
         }
@@ -110,6 +111,14 @@ WalkResult Walk::run() {
 std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header,
                                               std::uint32_t sizeInWords) {
     const std::string section = "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
+    // A size with its top bit set, negative as a signed number, is listed
+    // and not dumped. No DSP memory holds 2^31 words, so with a boot text it
+    // is damage: one flipped bit would drop the section from the text unseen.
+    if (static_cast<std::int32_t>(sizeInWords) < 0) {
+        if (writer_.BootTextEnabled())
+            return ImageProblem{section, ImpossibleSize{sizeInWords}};
+        return std::nullopt;
+    }
     // Destinations are 32-bit: a section that runs past the last address
     // would have its later blocks land at 0 on.
     if (std::uint64_t{header.physicalAddress} + sizeInWords > std::uint64_t{0xFFFFFFFF} + 1)
@@ -150,20 +159,6 @@ std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader
 WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version,
                        BlockWriter& writer, std::ostream& listing) {
     return Walk(image, imagePath, version, writer, listing).run();
-}
-
-std::string shownName(std::string_view name) {
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!drivesATerminal(byte)) {
-            shown += c;
-            continue;
-        }
-        constexpr char DIGITS[] = "0123456789ABCDEF";
-        shown += {'\\', 'x', DIGITS[byte >> 4], DIGITS[byte & 0xF]};
-    }
-    return shown;
 }
 
 } // namespace secdump

@@ -26,8 +26,4 @@ struct WalkResult {
 WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version,
                        BlockWriter& writer, std::ostream& listing);
 
-// A section name as the listing shows it: control characters, which could
-// drive the user's terminal, as \xHH.
-std::string shownName(std::string_view name);
-
 } // namespace secdump

@@ -1,5 +1,7 @@
 #include "file_source.h"
 
+#include "wide_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -19,7 +21,7 @@ namespace hostload {
 namespace {
 
 #ifdef _WIN32
-int openForReading(const char* path) { return ::_open(path, _O_RDONLY | _O_BINARY); }
+int openForReading(const char* path) { return ::_wopen(wideText(path).c_str(), _O_RDONLY | _O_BINARY); }
 bool isDirectory(int descriptor) {
     struct _stat64 status {};
     return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;

@@ -6,10 +6,13 @@
 #include "file_source.h"
 #include "library_driver.h"
 #include "shown_path.h"
+#include "wide_text.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,7 +30,7 @@ constexpr const char* ABOUT =
     "written. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
     "\n";
 
-int run(int argc, char** argv, std::ostream& out) {
+int run(int argc, const char* const* argv, std::ostream& out) {
     if (argc < 2) {
         out << USAGE;
         return EXIT_USAGE;
@@ -69,9 +72,7 @@ int run(int argc, char** argv, std::ostream& out) {
     return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
     std::ostream& out = std::cout;
     int status = EXIT_FAILED;
@@ -84,3 +85,18 @@ int main(int argc, char** argv) {
     out.flush();
     return status;
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::string> arguments = hostload::utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    return hostloadMain(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return hostloadMain(argc, argv); }
+#endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using coff_image::Image;
 using coff_image::Layout;
@@ -99,6 +100,38 @@ TEST(RoundTrip, TheExampleImageIsWhatItsMakerWrites) {
     ASSERT_EQ(made.status, 0);
     // Compared as a whole: a difference in a binary file shows nothing useful.
     EXPECT_TRUE(readFile(dir.file("demo.out")) == readFile(DEMO_IMAGE));
+}
+
+// On Windows the names pass through UTF-16, from the command line to each
+// file call.
+TEST(RoundTrip, NamesOutsideAsciiReachTheirFiles) {
+    Image image;
+    image.sections = {coff_image::loaded(".text", 0x0500, words(10, 7))};
+    for (const std::u8string& name :
+         {std::u8string(u8"pr\u00F6gram.out"), std::u8string(u8"\u7A0B\u5E8F.out")}) {
+        const std::string utf8(name.begin(), name.end());
+        SCOPED_TRACE(utf8);
+        BoardDir board;
+        const auto& dir = board.dir().path();
+        writeFile(dir / name, coff_image::build(image));
+        const auto dump = runSecdump({"-out", utf8}, "2\n", dir.string());
+        EXPECT_EQ(dump.status, hostExitStatus(0x0500));
+        EXPECT_EQ(dump.output.find(SECDUMP_PROMPT + "App File: " + utf8 + "   "), 0u) << dump.output;
+        EXPECT_NE(dump.output.find("\nOutput file is " + utf8 + ".c\n"), std::string::npos);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::filesystem::path>{name, name + u8".c"}));
+
+        const LoadRun load = board.run({utf8 + ".c"});
+        EXPECT_EQ(load.status, 0) << load.output;
+        std::vector<std::uint16_t> expected(65536, 0);
+        const auto text = words(10, 7);
+        std::copy(text.begin(), text.end(), expected.begin() + 0x0500);
+        expected[0x7F] = 0x0500;
+        EXPECT_EQ(firstDifference(board.memory(), expected), "");
+    }
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -58,28 +62,47 @@ struct DumpDir {
     TempDir dir;
 };
 
+// Of a fixed length, with nothing a later run could guess (no process
+// number, no boot text's name), and never ending in ".c".
 bool isLeftOverByAKill(const std::string& name) {
-    return name.rfind("prog.out.c.incomplete-", 0) == 0 && name.substr(name.size() - 2) != ".c";
+    const std::string prefix = "secdump-incomplete-";
+    return name.size() == prefix.size() + 12 && name.rfind(prefix, 0) == 0 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz234567", prefix.size()) == std::string::npos;
 }
 
 int signalledStatus(int signal) { return 128 + signal; }
+
+std::string signalName(int signal) {
+    if (signal >= SIGRTMIN)
+        return "RTMIN" + std::to_string(signal - SIGRTMIN);
+    return sigabbrev_np(signal);
+}
+
+// Started with a FIFO that no one writes as its standard input, and
+// waiting at the prompt.
+std::unique_ptr<RunningProcess> startAtThePrompt(const DumpDir& dump, const std::string& fifo,
+                                                 const std::string& program = SECDUMP_EXE,
+                                                 const std::vector<std::string>& arguments = DUMP) {
+    const std::string answer = dump.dir.file(fifo);
+    EXPECT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
+    options.standardInputFile = answer;
+    auto run = std::make_unique<RunningProcess>(program, arguments, options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run->outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(run->outputSoFar(), SECDUMP_PROMPT);
+    return run;
+}
 
 class StoppedAtThePrompt : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     const int signal = GetParam();
     DumpDir dump(bigImage());
-    const std::string answer = dump.dir.file("answer");
-    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
-    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
-    options.standardInputFile = answer; // never answered
-    RunningProcess run(SECDUMP_EXE, DUMP, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(run.outputSoFar(), SECDUMP_PROMPT);
-    run.signal(signal);
-    EXPECT_EQ(run.wait().status, signalledStatus(signal));
+    const auto run = startAtThePrompt(dump, "answer");
+    run->signal(signal);
+    EXPECT_EQ(run->wait().status, signalledStatus(signal));
 
     EXPECT_EQ(dump.bootText(), "");
     const auto stray = dump.strayFiles({"answer"});
@@ -91,9 +114,37 @@ TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     }
 }
 
+// SIGKILL, and every other signal whose default action ends the process
+// (of the real-time ones, the first and the last).
 INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
-                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
+                                           SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) { return signalName(info.param); });
+
+TEST(SecdumpBootTextFile, TemporariesHaveNamesThatNoOneCouldGuess) {
+    DumpDir dump(bigImage());
+    const auto first = startAtThePrompt(dump, "first");
+    const auto second = startAtThePrompt(dump, "second");
+    const auto temporaries = dump.strayFiles({"first", "second"});
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    for (const std::string& name : temporaries)
+        EXPECT_TRUE(isLeftOverByAKill(name)) << name;
+}
+
+TEST(SecdumpBootTextFile, ASignalIgnoredAtTheStartStaysIgnored) {
+    DumpDir dump(bigImage());
+    // As nohup starts it.
+    const auto run = startAtThePrompt(dump, "answer", "/bin/sh",
+                                      {"-c", "trap '' HUP && exec \"$0\" -out prog.out", SECDUMP_EXE});
+    run->signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run->signal(SIGTERM);
+    EXPECT_EQ(run->wait().status, signalledStatus(SIGTERM));
+    EXPECT_EQ(dump.strayFiles({"answer"}), std::vector<std::string>{});
+}
 
 TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
     DumpDir dump(bigImage());
@@ -192,14 +243,243 @@ TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) 
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
     EXPECT_EQ(fs::directory_iterator(real)->path().filename(), "target.c");
 
-    // A link to a device: written in place, the device left as it is.
+    // A link to a device: written in place, and never read (this one
+    // reads as NUL bytes, which no boot text begins with).
     fs::remove(dump.dir.path() / "prog.out.c");
-    fs::create_symlink("/dev/null", dump.dir.path() / "prog.out.c");
+    fs::create_symlink("/dev/zero", dump.dir.path() / "prog.out.c");
     const auto run = dump.run();
     EXPECT_EQ(run.status, 0x80);
     EXPECT_NE(run.output.find("\nOutput file is prog.out.c\n"), std::string::npos);
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
+}
+
+// A small image, and the text that a run into a fresh directory writes for it.
+struct SmallImage {
+    SmallImage() {
+        coff_image::Image image;
+        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
+        bytes = coff_image::build(image);
+        DumpDir fresh(bytes);
+        EXPECT_EQ(fresh.run().status, 0x80);
+        text = fresh.bootText();
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+};
+
+// Runs `program -out prog.out` in `dir` after `mounts` (a shell command, $1
+// the directory), in a mount namespace of its own: they never reach this
+// process or the host.
+ProcessResult inOwnMounts(const std::string& mounts, const std::string& program, const fs::path& dir,
+                          const std::string& more = "") {
+    return runProcess("/usr/bin/unshare",
+                      {"-m", "--propagation", "private", "/bin/sh", "-c",
+                       mounts + " && cd \"$1\" && exec \"$0\" -out prog.out", program, dir.string(), more},
+                      secdumpOptions("2\n", dir.string()));
+}
+
+TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
+    const std::string important = "the file a link must not reach\n";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the links here are refused only to a run that follows another user's link, as root";
+    const SmallImage small;
+    bool ranOne = false;
+
+    // Another user's link in a sticky directory that everyone may write,
+    // where the kernel refuses to follow it (fs.protected_symlinks = 1).
+    if (readFile("/proc/sys/fs/protected_symlinks") == "1\n") {
+        ranOne = true;
+        DumpDir dump(small.bytes);
+        const fs::path shared = dump.dir.path() / "shared";
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+        writeFile(shared / "prog.out", small.bytes);
+        writeFile(dump.dir.path() / "important.conf", important);
+        fs::create_symlink("../important.conf", shared / "prog.out.c");
+        ASSERT_EQ(lchown((shared / "prog.out.c").c_str(), 65534, 65534), 0); // nobody's
+        const auto run = runProcess(SECDUMP_EXE, DUMP, secdumpOptions("2\n", shared.string()));
+        EXPECT_EQ(run.output, "cannot open file prog.out.c.  errno = " + std::to_string(EACCES) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
+    }
+
+    // A link on a mount that is not to follow links (nosymfollow).
+    const std::string mountNoLinks = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,nosymfollow \"$1\"";
+    DumpDir dump(small.bytes);
+    if (inOwnMounts(mountNoLinks, "/bin/true", dump.dir.path()).status == 0) {
+        ranOne = true;
+        writeFile(dump.dir.path() / "important.conf", important);
+        fs::remove(dump.dir.path() / "prog.out.c");
+        fs::create_symlink("important.conf", dump.dir.path() / "prog.out.c");
+        const auto run = inOwnMounts(mountNoLinks, SECDUMP_EXE, dump.dir.path());
+        EXPECT_EQ(run.output, "cannot open file prog.out.c.  errno = " + std::to_string(ELOOP) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(readFile(dump.dir.path() / "important.conf"), important);
+    }
+    if (!ranOne)
+        GTEST_SKIP()
+            << "fs.protected_symlinks is 0, and no mount namespace with nosymfollow can be made here";
+}
+
+TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
+    EXPECT_EQ(dump.run().status, 0x80);
+    EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), small.text);
+    EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
+    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+
+    // A run that fails leaves both names empty.
+    EXPECT_EQ(dump.run("x\n").status, 1);
+    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
+    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+}
+
+TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string mountFile = "mount --bind \"$2\" \"$1/prog.out.c\"";
+    writeFile(dump.dir.path() / "mounted.c", OLD_TEXT);
+    if (inOwnMounts(mountFile, "/bin/true", dump.dir.path(), (dump.dir.path() / "mounted.c").string())
+            .status != 0)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    const auto run =
+        inOwnMounts(mountFile, SECDUMP_EXE, dump.dir.path(), (dump.dir.path() / "mounted.c").string());
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(readFile(dump.dir.path() / "mounted.c"), small.text);
+    EXPECT_EQ(dump.strayFiles({"mounted.c"}), std::vector<std::string>{});
+}
+
+// The boot text may be written, its directory not. Root may write any
+// directory, so as root the run is nobody's.
+class SecdumpBootTextFileInPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "root writes any directory, and setpriv is not here to run as another user";
+    }
+    // Whatever the umask: the image may be read, the boot text read and
+    // written, the directory searched and read, by anyone.
+    void lockDirectory(const DumpDir& dump) const {
+        const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const auto searchable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        fs::permissions(dump.dir.path() / "prog.out", readable);
+        fs::permissions(dump.dir.path() / "prog.out.c", readable | writable);
+        fs::permissions(dump.dir.path(), readable | searchable);
+    }
+    void unlockDirectory(const DumpDir& dump) const {
+        fs::permissions(dump.dir.path(), fs::perms::owner_all);
+    }
+    std::unique_ptr<RunningProcess> start(const DumpDir& dump) const {
+        std::vector<std::string> arguments = DUMP;
+        std::string program = SECDUMP_EXE;
+        if (geteuid() == 0) {
+            arguments.insert(arguments.begin(),
+                             {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+            program = "/usr/bin/setpriv";
+        }
+        return std::make_unique<RunningProcess>(program, arguments,
+                                                secdumpOptions("2\n", dump.dir.path().string()));
+    }
+};
+
+TEST_F(SecdumpBootTextFileInPlace, WhenItsDirectoryCannotBeWritten) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    lockDirectory(dump);
+    const auto run = start(dump)->wait();
+    unlockDirectory(dump);
+    EXPECT_EQ(run.status, 0x80);
+    EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
+    // Megabytes of text are written in place before the cut is found.
+    auto cut = bigImage();
+    cut.resize(cut.size() - 1);
+    DumpDir dump(cut);
+    lockDirectory(dump);
+    const auto failed = start(dump)->wait();
+    EXPECT_EQ(failed.status, hostExitStatus(-1));
+    EXPECT_NE(failed.output.find("Cannot read prog.out: words 398000-399999 of section 3 (data2)"),
+              std::string::npos);
+    EXPECT_EQ(dump.bootText(), "");
+
+    // Stopped by a signal part way through the text.
+    DumpDir fresh(bigImage());
+    ASSERT_EQ(fresh.run().status, 0x80);
+    const std::string whole = fresh.bootText();
+    unlockDirectory(dump);
+    fs::remove(dump.dir.path() / "prog.out");
+    writeFile(dump.dir.path() / "prog.out", bigImage());
+    lockDirectory(dump);
+    const auto running = start(dump);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::file_size(dump.dir.path() / "prog.out.c") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    running->signal(SIGTERM);
+    const int status = running->wait().status;
+    unlockDirectory(dump);
+    // Or whole, when the run was done before the signal came.
+    EXPECT_EQ(dump.bootText().size(), status == signalledStatus(SIGTERM) ? 0 : whole.size());
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+// A FIFO is opened for writing alone, as a plain open for writing would:
+// the run waits for a reader before anything else, and is never its reader.
+TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    fs::remove(dump.dir.path() / "prog.out.c");
+    ASSERT_EQ(mkfifo(dump.dir.file("prog.out.c").c_str(), 0600), 0);
+    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run.outputSoFar(), "");
+    const std::string fifo = dump.dir.file("prog.out.c");
+    auto reading = std::async(std::launch::async, [&] { return readFile(fifo); });
+    if (reading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+        ADD_FAILURE() << "no text came through the FIFO";
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); // an end for the reader
+    }
+    EXPECT_EQ(reading.get(), small.text);
+    EXPECT_EQ(run.wait().status, 0x80);
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
+    const SmallImage small;
+    TempDir dir;
+    // With ".c" the longest name a directory takes (255 bytes here).
+    const auto longest = static_cast<std::size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string image = std::string(longest - 6, 'p') + ".out";
+    writeFile(dir.path() / image, small.bytes);
+    const auto run = runProcess(SECDUMP_EXE, {"-out", image}, secdumpOptions("2\n", dir.path().string()));
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(readFile(dir.path() / (image + ".c")), small.text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
+    const SmallImage small;
+    for (const std::string arguments : {"-out prog.out", "prog.out", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const bool withBootText = arguments == "-out prog.out";
+        DumpDir dump(small.bytes);
+        // This device fails every write as a full disk does.
+        const auto run =
+            runProcess("/bin/sh", {"-c", "exec \"$0\" " + arguments + " >/dev/full", SECDUMP_EXE},
+                       secdumpOptions("2\n", dump.dir.path().string()));
+        EXPECT_EQ(run.errors,
+                  std::string("secdump: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
+        EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

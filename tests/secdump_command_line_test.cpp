@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -98,6 +99,10 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
 #ifndef _WIN32
     cases.push_back({"fifo", "Cannot read prog.out: it is a pipe or another stream that cannot be read at "
                              "offsets; give the image as a file\n"});
+    // Read as an image, it has no sections; /dev/urandom would never end.
+    cases.push_back({"device",
+                     "Cannot read prog.out: it is a device, not a regular file; give the image as a "
+                     "file\n"});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -106,6 +111,8 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
         if (c.kind == "directory")
             std::filesystem::create_directory(image);
 #ifndef _WIN32
+        else if (c.kind == "device")
+            std::filesystem::create_symlink("/dev/zero", image);
         else
             EXPECT_EQ(mkfifo(image.c_str(), 0600), 0);
 #endif
@@ -125,6 +132,72 @@ TEST(SecdumpCommandLine, ABootTextThatCannotBeCreatedEndsTheRunAtOnce) {
     EXPECT_EQ(run.status, hostExitStatus(-1));
 }
 
+TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
+    struct Case {
+        std::string before;
+        bool taken; // as a boot text, and emptied
+    };
+    const std::vector<Case> cases = {
+        {"int main(void) { return 0; }\n", false},
+        {"section = .text\n", false}, // not as secdump writes it
+        {" Section = .text\n", false},
+        {"\n", false},
+        {"Section =", false},
+        {"", true},
+        {"Section = .text\nsrc_addr = 0x0 \n", true},
+        {"Section = .text\r\nsrc_addr = 0x0 \r\n", true}, // from the other host
+        {"Section = ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
+        writeFile(dir.path() / "prog.out.c", c.before);
+        const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+        if (c.taken) {
+            EXPECT_EQ(run.status, 0x42);
+            EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")).find("Section = .text\n"), 0u);
+        } else {
+            EXPECT_EQ(run.output, "prog.out.c exists and is not a boot text; it was left as it is\n");
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_EQ(readFile(dir.path() / "prog.out.c"), c.before);
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
+    // An escape sequence, a C1 control in UTF-8, and a letter that stays.
+    const std::string name = "e\x1B[2J\xC2\x9B\xC3\xB6";
+    const std::string shown = "e\\x1B[2J\\xC2\\x9B\xC3\xB6";
+    TempDir dir;
+    writeFile(dir.path() / (name + ".out"), oneSectionImage(Layout::Coff2));
+    const auto whole = runSecdump({"-out", name + ".out"}, "2\n", dir.path().string());
+    EXPECT_EQ(whole.output.find(SECDUMP_PROMPT + "App File: " + shown + ".out   "), 0u) << whole.output;
+    EXPECT_NE(whole.output.find("\nOutput file is " + shown + ".out.c\n"), std::string::npos);
+
+    const auto cut = coff_image::build(Image{});
+    writeFile(dir.path() / (name + ".cut"), std::vector<std::uint8_t>(cut.begin(), cut.begin() + 10));
+    writeFile(dir.path() / (name + ".c"), std::string("not a boot text\n"));
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {name + ".cut", SECDUMP_PROMPT + "Cannot read " + shown +
+                            ".cut: the file header at offset 0: only 10 of 22 bytes present\n"},
+        {name + ".missing", SECDUMP_PROMPT + "Cannot open " + shown + ".missing file\n"},
+        {name + "/prog.out",
+         "cannot open file " + shown + "/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n"},
+        {name, shown + ".c exists and is not a boot text; it was left as it is\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(runSecdump({"-out", c.path}, "2\n", dir.path().string()).output, c.message);
+    }
+}
+#endif
+
 TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
     struct Case {
         const char* answer;
@@ -141,7 +214,7 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
         SCOPED_TRACE(std::string("answer '") + c.answer + "'");
         TempDir dir;
         // An older boot text is emptied whether or not the run goes on.
-        writeFile(dir.path() / "prog.out.c", std::string("old contents\n"));
+        writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
         const DumpRun run = dumpImage(dir, oneSectionImage(c.layout), c.answer);
         const std::string bootText = run.bootText.value_or("no boot text");
         if (c.selects) {

@@ -60,7 +60,7 @@ TEST(SecdumpDamage, ACutImageEndsWithAMessageAndAnEmptyBootText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keptBytes);
         TempDir dir;
-        writeFile(dir.path() / "prog.out.c", std::string("an older boot text\n"));
+        writeFile(dir.path() / "prog.out.c", std::string("Section = older\n"));
         const DumpRun run =
             dumpImage(dir, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keptBytes)});
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.listed + "Cannot read prog.out: " + c.message + "\n");
@@ -82,10 +82,55 @@ TEST(SecdumpDamage, RawDataPastTheEndIsCaughtAtTheRead) {
 TEST(SecdumpDamage, MovesPastTheEndAreNotErrorsByThemselves) {
     // Sections that are not dumped are never read, wherever they point.
     Image image;
-    image.sections = {placed(".xref", 0x10, 4, 100000), placed("huge", 0, 0x80000000u, 200000)};
+    image.sections = {placed(".xref", 0x10, 4, 100000), placed("none", 0, 0, 200000)};
     const DumpRun run = dumpImage(image);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("\nEntry Point is: 0000\n\nOutput file is prog.out.c\n"), std::string::npos);
+}
+
+TEST(SecdumpDamage, ASizeWithItsTopBitSetIsDamageForABootText) {
+    struct Case {
+        std::uint32_t size;
+        std::string listedSize;
+        std::string message; // with -out
+        bool readWithoutOut;
+    };
+    const std::vector<Case> cases = {
+        {0x80000000u, "80000000h",
+         "Cannot dump prog.out: section 2 (huge) has a size of 0x80000000 words, which no DSP memory holds\n",
+         false},
+        {0xFFFFFFFFu, "ffffffffh",
+         "Cannot dump prog.out: section 2 (huge) has a size of 0xFFFFFFFF words, which no DSP memory holds\n",
+         false},
+        // The largest size that is dumped: read, and found cut short.
+        {0x7FFFFFFFu, "7fffffffh",
+         "Cannot read prog.out: words 0-1999 of section 2 (huge) at offset 256: only 0 of 4000 bytes "
+         "present\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listedSize);
+        Image image;
+        image.sections = {loaded(".text", 0x80, {1, 2, 3}), placed("huge", 0x1000, c.size, 0x100)};
+        const std::string listed =
+            SECDUMP_PROMPT + HEAD + TEXT_LINE + "huge\t\t1000h\t\t" + c.listedSize + "\tPROG\n";
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", std::string("Section = older\n"));
+        const DumpRun withOut = dumpImage(dir, coff_image::build(image));
+        EXPECT_EQ(withOut.output, listed + c.message);
+        EXPECT_EQ(withOut.status, hostExitStatus(-1));
+        EXPECT_EQ(withOut.bootText.value_or("no boot text"), "");
+
+        const DumpRun plain = dumpImage(image, "2\n", false);
+        EXPECT_EQ(plain.output, listed + (c.readWithoutOut ? c.message : "\nEntry Point is: 0080\n\n"));
+        EXPECT_EQ(plain.status, c.readWithoutOut ? hostExitStatus(-1) : 0x80);
+    }
+
+    // Sections that are not dumped whatever their size are not damage.
+    Image notDumped;
+    notDumped.sections = {placed(".xref", 0x10, 0x80000000u, 0x100),
+                          withoutRawData("bss", 0x20, 0x80000000u)};
+    EXPECT_EQ(dumpImage(notDumped).status, 0);
 }
 
 TEST(SecdumpDamage, WithoutOutTheSameMessageAndNoFile) {
@@ -115,7 +160,7 @@ TEST(SecdumpDamage, SectionsRunningPastTheLastAddressAreRefused) {
         image.sections = {loaded("far", c.address, std::vector<std::uint16_t>(c.words, 0x1234))};
         for (bool withBootText : {true, false}) {
             TempDir dir;
-            writeFile(dir.path() / "prog.out.c", toHostText("an older boot text\n"));
+            writeFile(dir.path() / "prog.out.c", toHostText("Section = older\n"));
             const DumpRun run = dumpImage(dir, coff_image::build(image), "2\n", withBootText);
             char listed[64];
             std::snprintf(listed, sizeof listed, "far\t\t%4.4xh\t\t%4.4zxh\tPROG\n", c.address, c.words);
@@ -130,7 +175,7 @@ TEST(SecdumpDamage, SectionsRunningPastTheLastAddressAreRefused) {
                           c.words, c.address);
             EXPECT_EQ(run.output, SECDUMP_PROMPT + HEAD + listed + message);
             EXPECT_EQ(run.status, hostExitStatus(-1));
-            EXPECT_EQ(*run.bootText, withBootText ? "" : "an older boot text\n");
+            EXPECT_EQ(*run.bootText, withBootText ? "" : "Section = older\n");
         }
     }
 }

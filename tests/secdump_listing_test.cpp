@@ -164,20 +164,26 @@ TEST(SecdumpListing, EntryAddressComesOnlyFromAFirstSectionNamedText) {
 TEST(SecdumpListing, SectionsThatAreListedButNotDumped) {
     Image image;
     image.sections = {
-        withoutRawData(".bss", 0x100, 3),          // raw-data position 0
-        loaded(".xref", 0x200, {1, 2, 3}),         // never dumped
-        placed("huge", 0x300, 0x80000000u, 0x100), // negative as a signed size
-        placed("neg", 0x400, 0xFFFFFFFFu, 0x100),  placed("zero", 0x500, 0, 0x100),
+        withoutRawData(".bss", 0x100, 3),  // raw-data position 0
+        loaded(".xref", 0x200, {1, 2, 3}), // never dumped
+        placed("zero", 0x500, 0, 0x100),
+        // Negative as a signed size; with -out refused as damage (SecdumpDamage).
+        placed("huge", 0x300, 0x80000000u, 0x100),
+        placed("neg", 0x400, 0xFFFFFFFFu, 0x100),
     };
-    const DumpRun run = dumpImage(image);
-    EXPECT_NE(run.output.find(LISTING_HEAD + ".bss\t\t0100h\t\t0000h\tPROG\n"
-                                             ".xref\t\t0200h\t\t0003h\tPROG\n"
-                                             "huge\t\t0300h\t\t80000000h\tPROG\n"
-                                             "neg\t\t0400h\t\tffffffffh\tPROG\n"
-                                             "zero\t\t0500h\t\t0000h\tPROG\n"),
+    const DumpRun listed = dumpImage(image, "2\n", false);
+    EXPECT_NE(listed.output.find(LISTING_HEAD + ".bss\t\t0100h\t\t0000h\tPROG\n"
+                                                ".xref\t\t0200h\t\t0003h\tPROG\n"
+                                                "zero\t\t0500h\t\t0000h\tPROG\n"
+                                                "huge\t\t0300h\t\t80000000h\tPROG\n"
+                                                "neg\t\t0400h\t\tffffffffh\tPROG\n"),
               std::string::npos);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(*run.bootText, "");
+    EXPECT_EQ(listed.status, 0);
+
+    image.sections.resize(3);
+    const DumpRun dumped = dumpImage(image);
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(*dumped.bootText, "");
 }
 
 TEST(SecdumpListing, NamesOfEightCharactersAndEmptyNames) {

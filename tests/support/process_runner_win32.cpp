@@ -84,9 +84,21 @@ std::string environmentBlock(const std::map<std::string, std::string>& changes) 
     return block + '\0';
 }
 
+// The tests' text is UTF-8; the program gets it as Windows hands a command
+// line over, in UTF-16.
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty())
+        return {};
+    const auto bytes = static_cast<int>(utf8.size());
+    std::wstring text(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, text.data(), static_cast<int>(text.size()));
+    return text;
+}
+
 HANDLE inheritable(const std::filesystem::path& path, bool forWriting) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-    HANDLE file = CreateFileA(path.string().c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+    HANDLE file = CreateFileW(path.wstring().c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                               forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -105,19 +117,20 @@ void RunningProcess::start(const std::vector<std::string>& arguments, const Proc
     std::string commandLine = quotedArgument(program_);
     for (const auto& argument : arguments)
         commandLine.append(1, ' ').append(quotedArgument(argument));
+    std::wstring wideCommandLine = wide(commandLine);
+    const std::wstring workingDirectory = wide(options.workingDirectory);
     std::string environment = environmentBlock(options.environment);
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
     auto state = std::make_unique<State>();
-    const BOOL started =
-        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
-                       &startup, &state->process);
+    const BOOL started = CreateProcessW(
+        nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &state->process);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);

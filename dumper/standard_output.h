@@ -1,0 +1,34 @@
+// Standard output as the listing's stream, written with the host's own
+// writes so that a failed write is known, with its error number: a listing
+// lost to a full disk or a closed pipe must not pass for a run that went
+// well.
+#pragma once
+
+#include <array>
+#include <streambuf>
+
+namespace secdump {
+
+class StandardOutput final : public std::streambuf {
+public:
+    StandardOutput();
+    ~StandardOutput() override; // writes out what is left
+    StandardOutput(const StandardOutput&) = delete;
+    StandardOutput& operator=(const StandardOutput&) = delete;
+
+    // 0, or the error number of the first write that failed; nothing is
+    // written after it, and the stream's flush fails.
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    void writeOut();
+
+    std::array<char, 4096> buffer_{};
+    int error_ = 0;
+};
+
+} // namespace secdump

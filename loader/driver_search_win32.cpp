@@ -2,7 +2,8 @@
 // bent by a code page: the variable, where hostload.exe is, the system's
 // directories, and PATH.
 #include "driver_search.h"
-#include "wide_text_win32.h"
+#include "wide_text.h"
+#include "windows_paths.h"
 
 namespace hostload {
 namespace {

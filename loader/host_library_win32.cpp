@@ -1,6 +1,7 @@
 #include "host_library.h"
 
-#include "wide_text_win32.h"
+#include "wide_text.h"
+#include "windows_paths.h"
 
 namespace hostload {
 namespace {

@@ -6,8 +6,11 @@
 
 namespace hostload {
 
-// Control characters, which could drive the user's terminal, as \xHH: the
-// C0 controls, DEL and the C1 controls that some terminals obey.
+// `path` with every control character, which could drive the user's
+// terminal, shown as \xHH: the C0 controls, DEL, and the C1 controls, which
+// some terminals obey, whether they stand as a byte of their own or as the
+// two bytes that encode them in UTF-8. Any other character is kept as it
+// is, UTF-8 included, so that a name in any script reads as itself.
 std::string shownPath(std::string_view path);
 
 } // namespace hostload

@@ -16,15 +16,20 @@ std::wstring wideText(std::string_view utf8) {
     return wide;
 }
 
+std::string utf8(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const auto units = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv) {
     std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, argument.data(), length, nullptr, nullptr);
-        argument.pop_back(); // the terminator
-        arguments.push_back(std::move(argument));
-    }
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8(argv[i]));
     return arguments;
 }
 

@@ -12,6 +12,7 @@
 namespace hostload {
 
 std::wstring wideText(std::string_view utf8);
+std::string utf8(std::wstring_view wide);
 std::vector<std::string> utf8Arguments(int argc, const wchar_t* const* argv);
 
 } // namespace hostload

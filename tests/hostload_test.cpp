@@ -345,11 +345,13 @@ TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
 
 TEST(Hostload, ControlCharactersInTheBootTextsNameArePrintedEscaped) {
     BoardDir board;
-    const std::string name = "boot\x1B[2J\x9B\x7F\n.c";
+    // UTF-8 stays as it is, also where its bytes fall in the C1 range (程 is E7 A8 8B); a C1 control
+    // stays escaped whether it is a byte of its own or encoded in UTF-8.
+    const std::string name = "boot\x1B[2J\x9B\xC2\x9B\x7F\n\u7A0B.c";
     writeFile(board.dir().path() / name, replaced(TWO_BLOCKS, "(6)", "(7)"));
     const LoadRun run = board.run({name});
-    EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot\\x1B[2J\\x9B\\x7F\\x0A.c, line 3: the decimal length "
-                                     "\"(7)\" does not match the length 0x6 (6)\n");
+    EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot\\x1B[2J\\x9B\\xC2\\x9B\\x7F\\x0A\u7A0B.c, line 3: the "
+                                     "decimal length \"(7)\" does not match the length 0x6 (6)\n");
     EXPECT_EQ(run.status, hostExitStatus(-1));
 }
 

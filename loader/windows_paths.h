@@ -1,4 +1,5 @@
-// Wide text from the Windows API, and its conversion to UTF-8 for printing.
+// Paths from the Windows API, which hands them out in UTF-16 buffers of a
+// size the caller must guess.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -29,7 +30,5 @@ std::wstring fullPath(const std::wstring& path);
 
 // The file of a loaded module; nullptr: hostload.exe itself.
 std::wstring moduleFile(HMODULE module);
-
-std::string utf8(const std::wstring& text);
 
 } // namespace hostload

@@ -63,24 +63,10 @@ void checkFormatters(std::span<const std::uint8_t> bytes) {
 // The two line readers read the same lines of the text, with either line
 // end, and leave the same words where they stop.
 void checkLineReaders(std::string_view text) {
-    const hostload::ShapedLinesReader vector = hostload::vectorShapedLinesReader();
-    if (!vector)
-        return;
-    for (const bool crLf : {false, true}) {
-        const std::size_t stride = hostload::shapedLineSize(crLf);
-        const std::size_t lines = text.size() < hostload::SHAPED_LINE_WINDOW
-                                      ? 0
-                                      : (text.size() - hostload::SHAPED_LINE_WINDOW) / stride + 1;
-        std::vector<std::uint16_t> portableWords(lines * hostload::WORDS_PER_LINE, 0xDEAD);
-        std::vector<std::uint16_t> vectorWords(portableWords);
-        std::uint16_t portableChecksum = 0x5A5A;
-        std::uint16_t vectorChecksum = 0x5A5A;
-        const std::size_t portableLines = hostload::readShapedLinesPortably(
-            text.data(), lines, crLf, portableWords.data(), portableChecksum);
-        const std::size_t vectorLines = vector(text.data(), lines, crLf, vectorWords.data(), vectorChecksum);
-        require(portableLines == vectorLines && portableWords == vectorWords &&
-                portableChecksum == vectorChecksum);
-    }
+    if (const hostload::ShapedLinesReader vector = hostload::vectorShapedLinesReader())
+        for (const bool crLf : {false, true})
+            require(test_support::readWholeLines(hostload::readShapedLinesPortably, text, crLf) ==
+                    test_support::readWholeLines(vector, text, crLf));
 }
 
 } // namespace

@@ -11,6 +11,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where AddressSanitizer runs, the bytes past what is checked are poisoned:
+// a read of them, a fast path's included, is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define DSK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DSK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DSK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace hostload {
 namespace {
@@ -68,6 +80,24 @@ std::string readFailure(int error) { return "reading the text failed: " + errorT
 
 } // namespace
 
+TextScanner::TextScanner(ByteSource& source) : source_(source) { hideUnchecked(true); }
+
+TextScanner::~TextScanner() {
+    end_ = 0;
+    hideUnchecked(false);
+}
+
+void TextScanner::hideUnchecked([[maybe_unused]] bool hidden) {
+#ifdef DSK_ADDRESS_SANITIZER
+    char* const from = buffer_.data() + end_;
+    const std::size_t bytes = buffer_.size() - end_;
+    if (hidden)
+        __asan_poison_memory_region(from, bytes);
+    else
+        __asan_unpoison_memory_region(from, bytes);
+#endif
+}
+
 bool TextScanner::readChecked() {
     if (ended_)
         return false;
@@ -79,18 +109,23 @@ bool TextScanner::readChecked() {
     }
     if (end_ == buffer_.size())
         return false;
+    hideUnchecked(false);
     const SourceRead got = source_.read(std::span(buffer_).subspan(end_));
-    if (got.error != 0 || got.bytes == 0) {
+    if (got.error != 0 || got.bytes == 0)
         endText(got.error != 0 ? readFailure(got.error) : std::string());
-        return false;
-    }
-    const std::string_view piece(buffer_.data() + end_, got.bytes);
-    const std::size_t foreign = findForeignByte(piece);
+    else
+        check(got.bytes);
+    hideUnchecked(true);
+    return !ended_;
+}
+
+void TextScanner::check(std::size_t bytes) {
+    const std::size_t foreign = findForeignByte({buffer_.data() + end_, bytes});
     end_ += foreign;
-    if (foreign == piece.size())
-        return true;
-    const auto byte = static_cast<unsigned char>(piece[foreign]);
-    if (byte == CTRL_Z && foreign + 1 == piece.size()) {
+    if (foreign == bytes)
+        return;
+    const auto byte = static_cast<unsigned char>(buffer_[end_]);
+    if (byte == CTRL_Z && foreign + 1 == bytes) {
         // A Ctrl-Z ends the text only as the file's last byte: read on to see.
         std::array<char, 1> after{};
         const SourceRead more = source_.read(after);
@@ -100,7 +135,6 @@ bool TextScanner::readChecked() {
     } else {
         endText(foreignByteReason(byte));
     }
-    return false;
 }
 
 void TextScanner::endText(std::string reason) {
@@ -171,23 +205,14 @@ std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uin
             if (lines > 0)
                 continue;
         }
-        // One word, and what follows it in the shape: the gap, and after
-        // it the break into the next line.
+        // One word and the gap behind it: on a block's last line, or on a
+        // line that is not whole, up to where it breaks its shape.
         const auto word = shapedWord(ahead);
         if (!word)
             break;
         into[count++] = *word;
         checksum = static_cast<std::uint16_t>(checksum ^ *word);
-        std::size_t step = WORD_SIZE;
-        if (ahead.substr(step).starts_with(WORD_GAP)) {
-            step += WORD_GAP.size();
-            const std::string_view lineEnd = lineBreak(ahead[step] == '\r');
-            if (ahead.substr(step).starts_with(lineEnd)) {
-                step += lineEnd.size();
-                ++line_;
-            }
-        }
-        next_ += step;
+        next_ += ahead.substr(WORD_SIZE).starts_with(WORD_GAP) ? WORD_STEP : WORD_SIZE;
     }
     return count;
 }

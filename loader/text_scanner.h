@@ -57,7 +57,8 @@ public:
     static constexpr int END = -1;
     static constexpr std::size_t BUFFER_SIZE = 131072; // bytes read from the source at a time
 
-    explicit TextScanner(ByteSource& source) : source_(source) {}
+    explicit TextScanner(ByteSource& source);
+    ~TextScanner();
     TextScanner(const TextScanner&) = delete;
     TextScanner& operator=(const TextScanner&) = delete;
 
@@ -114,7 +115,13 @@ private:
     // Reads a piece of the source behind what is readable and checks it.
     // false when the text can give nothing more for now.
     bool readChecked();
+    // Takes the `bytes` just read behind end_ up to the first foreign one,
+    // which ends the text.
+    void check(std::size_t bytes);
     void endText(std::string reason);
+    // Makes the bytes from end_ on unreadable to the sanitizer, or readable
+    // again for a read into them; nothing elsewhere.
+    void hideUnchecked(bool hidden);
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_;

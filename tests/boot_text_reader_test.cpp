@@ -342,6 +342,51 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
     }
 }
 
+// Each byte value, where the scanner checks 64 bytes at a time, 16 at a
+// time and one at a time, is text or ends the text as the format says.
+TEST(BootTextReader, EveryByteValueIsTextOrForeignWhereverItStands) {
+    const std::string filler(150, 'z'); // one long token, passed over
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool foreign = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+        for (std::size_t at : {0u, 37u, 63u, 64u, 127u, 128u, 143u, 144u, 149u}) {
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+            std::string text = filler;
+            text[at] = static_cast<char>(c);
+            const ReadAll all = readAll(text);
+            const bool finalCtrlZ = c == 0x1A && at + 1 == text.size();
+            EXPECT_EQ(all.refusal.has_value(), foreign && !finalCtrlZ);
+        }
+    }
+}
+
+// A Ctrl-Z that ends a read is the end only if no byte comes after it.
+TEST(BootTextReader, ACtrlZEndingAReadIsJudgedByWhatFollows) {
+    std::string between = TWO_BLOCKS;
+    between.insert(TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x1"), "\x1A");
+    TrickleSource middle(between, 1);
+    const ReadAll refused = readAll(middle);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->reason, "the byte 0x1A is a control character, which no boot text holds");
+    EXPECT_EQ(refused.refusal->line, 12u);
+    EXPECT_EQ(refused.blocks, std::vector<ReadBlock>{FIRST});
+
+    TrickleSource last(TWO_BLOCKS + "\x1A", 1);
+    const ReadAll loaded = readAll(last);
+    EXPECT_FALSE(loaded.refusal);
+    EXPECT_EQ(loaded.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+
+    // One byte more, a line end even, and it is a foreign byte.
+    const ReadAll notLast = readAll(TWO_BLOCKS + "\x1A\n");
+    EXPECT_EQ(notLast.refusal ? notLast.refusal->reason : "not refused",
+              "the byte 0x1A is a control character, which no boot text holds");
+
+    TrickleSource failing(TWO_BLOCKS + "\x1A", 1, EIO);
+    const ReadAll failed = readAll(failing);
+    EXPECT_EQ(failed.refusal ? failed.refusal->reason : "not refused",
+              std::string("reading the text failed: ") + std::strerror(EIO));
+}
+
 TEST(BootTextReader, TheWhiteSpaceOfTextAndAFinalCtrlZAreText) {
     std::string spaced = TWO_BLOCKS;
     spaced.replace(spaced.find("length = 0x6"), 8, "length\t=\v");

@@ -42,6 +42,28 @@ void expectReadAlike(const std::string& text, std::size_t count) {
     EXPECT_EQ(readDataWordsShapedFirst(fast, count), readDataWordsOneByOne(plain, count));
 }
 
+// The same, for the line readers: the vector one, where the host has it,
+// reads what the portable one reads.
+void expectLinesReadAlike(const std::string& text) {
+    const ShapedLinesReader vector = vectorShapedLinesReader();
+    if (!vector)
+        return;
+    for (const bool crLf : {false, true}) {
+        EXPECT_EQ(readWholeLines(vector, text, crLf), readWholeLines(readShapedLinesPortably, text, crLf));
+    }
+}
+
+// The fast case takes every word of a text in the shape (only the words
+// within SHAPED_LINE_WINDOW bytes of its end are left to the word reader),
+// also when the text comes in pieces.
+void expectTheFastCaseTakesAll(const std::string& text, std::size_t count, std::size_t piece) {
+    TrickleSource source(text, piece);
+    auto scanner = std::make_unique<TextScanner>(source); // its buffer is large
+    std::vector<std::uint16_t> words(count);
+    std::uint16_t checksum = 0;
+    EXPECT_EQ(scanner->readShapedWords(words, checksum), count);
+}
+
 TEST(DataWords, IntactLinesReadAlikeAndTheFastCaseTakesThemAll) {
     for (const std::string lineEnd : {"\n", "\r\n"}) {
         for (std::size_t count : {1u, 4u, 5u, 8u, 9u, 22u, 2000u}) {
@@ -49,24 +71,20 @@ TEST(DataWords, IntactLinesReadAlikeAndTheFastCaseTakesThemAll) {
                          "-byte line ends");
             const std::string text = dataLines(count, lineEnd);
             expectReadAlike(text, count);
-            // Only a text's last SHAPED_LINE_WINDOW bytes are left to the
-            // word reader.
-            MemorySource source(text);
-            auto scanner = std::make_unique<TextScanner>(source);
-            std::vector<std::uint16_t> words(count);
-            std::uint16_t checksum = 0;
-            EXPECT_EQ(scanner->readShapedWords(words, checksum), count);
+            expectLinesReadAlike(text);
+            for (std::size_t piece : {1u, 41u, 4096u})
+                expectTheFastCaseTakesAll(text, count, piece);
         }
     }
 }
 
 // Every byte of six data lines, fixed characters and digits alike, changed
 // to each of these in turn: controls, white space, digits, letters and
-// separators. The count around the text's own makes the words run out
-// early, end exactly, or run on into the checksum line.
+// separators, and the bytes next to the digits and letters. The count around the text's own makes the words
+// run out early, end exactly, or run on into the checksum line.
 TEST(DataWords, EveryByteOfTheShapeChangedReadsAsWordByWord) {
     const std::string replacements =
-        std::string("\x01\x08\x0E\x1A\x1B\x1F\x7F\x80\xFF\t\n\v\f\r 09afAFgGxX,;") + '\0';
+        std::string("\x01\x08\x0E\x1A\x1B\x1F\x7F\x80\xFF\t\n\v\f\r /09:@AFG`afgxX,;") + '\0';
     constexpr std::size_t WORDS = 22;
     for (const std::string lineEnd : {"\n", "\r\n"}) {
         const std::string intact = dataLines(WORDS, lineEnd);
@@ -77,6 +95,7 @@ TEST(DataWords, EveryByteOfTheShapeChangedReadsAsWordByWord) {
                     continue;
                 std::string changed = intact;
                 changed[at] = replacement;
+                expectLinesReadAlike(changed);
                 for (std::size_t count : {WORDS - 5, WORDS, WORDS + 1}) {
                     SCOPED_TRACE("byte " + std::to_string(at) + " set to " +
                                  std::to_string(static_cast<unsigned char>(replacement)) + ", " +

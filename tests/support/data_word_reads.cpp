@@ -60,12 +60,26 @@ std::ostream& operator<<(std::ostream& out, const DataWordRead& read) {
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const LinesRead& read) {
+    return out << read.lines << " lines, checksum 0x" << std::hex << read.checksum << std::dec;
+}
+
 DataWordRead readDataWordsShapedFirst(hostload::ByteSource& text, std::size_t count) {
     return readDataWords(text, count, true);
 }
 
 DataWordRead readDataWordsOneByOne(hostload::ByteSource& text, std::size_t count) {
     return readDataWords(text, count, false);
+}
+
+LinesRead readWholeLines(hostload::ShapedLinesReader reader, std::string_view text, bool crLf) {
+    const std::size_t fit =
+        text.size() < hostload::SHAPED_LINE_WINDOW
+            ? 0
+            : (text.size() - hostload::SHAPED_LINE_WINDOW) / hostload::shapedLineSize(crLf) + 1;
+    LinesRead read{0, std::vector<std::uint16_t>(fit * hostload::WORDS_PER_LINE, 0xDEAD), 0x5A5A};
+    read.lines = reader(text.data(), fit, crLf, read.words.data(), read.checksum);
+    return read;
 }
 
 } // namespace test_support

@@ -218,7 +218,7 @@ TEST(BootTextReader, RefusalsAfterLinesReadWholeNameTheirLine) {
         firstChecksum ^= word;
     const std::size_t firstEnd = text.find("\n\nchecksum");
     const std::size_t second = text.find("src_addr", firstEnd);
-    const std::size_t middle = text.find("0x", text.find("space = 0") + 250 * 41);
+    const std::size_t middle = text.find("0x", text.size() / 4); // inside the first block
     char checksums[80];
     std::snprintf(checksums, sizeof checksums, "the checksum line gives 0x%X but the block's words give 0x%X",
                   firstChecksum ^ 1u, unsigned{firstChecksum});

@@ -1,16 +1,49 @@
 // Writes seed images for the section-walk fuzz target, made by the
-// project's own image writer in both layouts: coff1-*.out and coff2-*.out.
+// project's own image writer in both layouts (coff1-*.out and
+// coff2-*.out), and seeds for the vector-path target: data lines as
+// secdump's writer writes them, with LF and with CR LF line ends
+// (lines-*.txt).
 //
-//   make_fuzz_seeds <directory>
+//   make_fuzz_seeds <image directory> <data line directory>
+#include "boot_text_writer.h"
 #include "coff_image_writer.h"
 
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+namespace {
+
+// A block of `count` words from its first data word on, and the block
+// after it; behind the vector-path target's header: the count, less one,
+// and the size of the pieces the text is read in.
+void writeDataLineSeeds(const std::string& directory, std::uint32_t count, char piece) {
+    std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 3));
+    std::string text;
+    secdump::StringSink sink(text);
+    secdump::BlockWriter writer(&sink);
+    writer.write({0, count, 0x80, 0, words});
+    writer.write({0, 3, 0x80 + count, 0, words});
+    writer.flush();
+    const std::string lf = text.substr(text.find("    \n") + 5);
+    std::string crLf;
+    for (char c : lf)
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string header{static_cast<char>((count - 1) & 0xFF), static_cast<char>((count - 1) >> 8),
+                             piece};
+    for (const auto& [name, lines] : {std::pair{"-lf.txt", lf}, std::pair{"-crlf.txt", crLf}})
+        std::ofstream(directory + "/lines-" + std::to_string(count) + name, std::ios::binary)
+            << header << lines;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cout << "usage: make_fuzz_seeds <directory>\n";
+    if (argc != 3) {
+        std::cout << "usage: make_fuzz_seeds <image directory> <data line directory>\n";
         return 1;
     }
     using namespace coff_image;
@@ -34,5 +67,7 @@ int main(int argc, char** argv) {
                       static_cast<std::streamsize>(bytes.size()));
         }
     }
+    for (const std::uint32_t count : {1u, 5u, 8u, 22u, 2000u})
+        writeDataLineSeeds(argv[2], count, count == 22 ? 7 : 0);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, seeds them from the project's own
 # images and boot texts, and runs each for the given number of seconds: the
-# section walk, the boot text load, and the round trip from image to memory.
+# section walk, the boot text load, the round trip from image to memory,
+# and the vector paths against the portable ones.
 # Exits nonzero on the first crash, hang, sanitizer report or memory blow-up;
 # the input that caused it is kept in fuzz/findings/.
 #
@@ -17,8 +18,8 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/walk" "$work/text" "$work/round-trip" fuzz/findings
-"$build/bin/make_fuzz_seeds" "$work/walk"
+mkdir -p "$work/walk" "$work/text" "$work/round-trip" "$work/vector" fuzz/findings
+"$build/bin/make_fuzz_seeds" "$work/walk" "$work/vector"
 cp examples/demo.out "$work/walk/coff2-demo.out"
 for image in "$work"/walk/*.out; do
   name=$(basename "$image")
@@ -47,3 +48,4 @@ run() {
 run fuzz_section_walk "$work/walk"
 run fuzz_boot_text_load "$work/text"
 run fuzz_round_trip "$work/round-trip"
+run fuzz_vector_paths "$work/vector"

@@ -7,8 +7,22 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
+#include <utility>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define DSK_HAVE_SSE2_FINDER 1
 #include <emmintrin.h>
+#endif
+// Where AddressSanitizer runs, the bytes past what is checked are poisoned:
+// a read of them, a fast path's included, is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define DSK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DSK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DSK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace hostload {
@@ -18,32 +32,55 @@ namespace {
 // space of a text, and DEL.
 constexpr bool isForeign(unsigned char c) { return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F; }
 
-// The position of the first foreign byte of `bytes`, or bytes.size(). Every
-// byte of the text passes through here once, so sixteen at a time where the
-// host can.
-std::size_t findForeignByte(std::string_view bytes) {
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    const __m128i firstSpace = _mm_set1_epi8('\t');
-    const __m128i spaces = _mm_set1_epi8('\r' - '\t');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    for (; at + 16 <= bytes.size(); at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        // Unsigned comparisons, made of a minimum and an equality.
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-        const __m128i fromTab = _mm_sub_epi8(v, firstSpace);
-        const __m128i space = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, spaces), fromTab);
-        const __m128i foreign = _mm_or_si128(_mm_andnot_si128(space, control), _mm_cmpeq_epi8(v, del));
-        if (const int mask = _mm_movemask_epi8(foreign))
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    for (; at < bytes.size(); ++at)
+std::size_t findForeignBytePortably(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at)
         if (isForeign(static_cast<unsigned char>(bytes[at])))
             return at;
     return bytes.size();
 }
+
+#ifdef DSK_HAVE_SSE2_FINDER
+// Sixteen bytes, with the sign bit set in the lanes of foreign ones. Adding
+// with saturation turns a range into a sign: 0x60 added to a byte sets it
+// from 0x20 up, past the control characters; 0x7B added to the byte less
+// a tab sets it for all but the five bytes of white space.
+__attribute__((target("sse2"))) __m128i foreignSigns(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i notControl = _mm_adds_epu8(bytes, _mm_set1_epi8(0x80 - 0x20));
+    const __m128i notSpace =
+        _mm_adds_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('\t')), _mm_set1_epi8(0x80 - ('\r' + 1 - '\t')));
+    return _mm_or_si128(_mm_andnot_si128(notControl, notSpace), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+}
+
+__attribute__((target("sse2"))) std::size_t findForeignByteSse2(std::string_view bytes) {
+    std::size_t at = 0;
+    for (; at + 64 <= bytes.size(); at += 64) {
+        const char* const from = bytes.data() + at;
+        const __m128i any = _mm_or_si128(_mm_or_si128(foreignSigns(from), foreignSigns(from + 16)),
+                                         _mm_or_si128(foreignSigns(from + 32), foreignSigns(from + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break; // somewhere in these 64: found below
+    }
+    for (; at + 16 <= bytes.size(); at += 16)
+        if (const int mask = _mm_movemask_epi8(foreignSigns(bytes.data() + at)))
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    return at + findForeignBytePortably(bytes.substr(at));
+}
+#endif
+
+// The position of the first foreign byte of `bytes`, or bytes.size(). Every
+// byte of the text passes through here once, so 64 at a time where the CPU
+// can (chosen once, at run time: a 32-bit x86 build may not assume SSE2).
+std::size_t findForeignByte(std::string_view bytes) {
+#ifdef DSK_HAVE_SSE2_FINDER
+    static const bool sse2 = __builtin_cpu_supports("sse2");
+    if (sse2)
+        return findForeignByteSse2(bytes);
+#endif
+    return findForeignBytePortably(bytes);
+}
+
+constexpr unsigned char CTRL_Z = 0x1A;
 
 std::string foreignByteReason(unsigned char byte) {
     constexpr char DIGITS[] = "0123456789ABCDEF";
@@ -51,61 +88,82 @@ std::string foreignByteReason(unsigned char byte) {
            " is a control character, which no boot text holds";
 }
 
+std::string readFailure(int error) { return "reading the text failed: " + errorText(error); }
+
 } // namespace
 
-bool TextScanner::readMore() {
-    if (sourceEnded_)
+TextScanner::TextScanner(ByteSource& source) : source_(source) { hideUnchecked(true); }
+
+TextScanner::~TextScanner() {
+    end_ = 0;
+    hideUnchecked(false);
+}
+
+void TextScanner::hideUnchecked([[maybe_unused]] bool hidden) {
+#ifdef DSK_ADDRESS_SANITIZER
+    char* const from = buffer_.data() + end_;
+    const std::size_t bytes = buffer_.size() - end_;
+    if (hidden)
+        __asan_poison_memory_region(from, bytes);
+    else
+        __asan_unpoison_memory_region(from, bytes);
+#endif
+}
+
+bool TextScanner::readChecked() {
+    if (ended_)
         return false;
     // Keep what has not been handed out, and read behind it.
     if (next_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + next_, read_ - next_);
+        std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
         end_ -= next_;
-        read_ -= next_;
         next_ = 0;
     }
-    if (read_ == buffer_.size())
+    if (end_ == buffer_.size())
         return false;
-    const SourceRead got = source_.read(std::span(buffer_).subspan(read_));
-    if (got.error != 0 || got.bytes == 0) {
-        sourceEnded_ = true;
-        readError_ = got.error;
-        return false;
+    hideUnchecked(false);
+    const SourceRead got = source_.read(std::span(buffer_).subspan(end_));
+    if (got.error != 0 || got.bytes == 0)
+        endText(got.error != 0 ? readFailure(got.error) : std::string());
+    else
+        check(got.bytes);
+    hideUnchecked(true);
+    return !ended_;
+}
+
+void TextScanner::check(std::size_t bytes) {
+    const std::size_t foreign = findForeignByte({buffer_.data() + end_, bytes});
+    end_ += foreign;
+    if (foreign == bytes)
+        return;
+    const auto byte = static_cast<unsigned char>(buffer_[end_]);
+    if (byte == CTRL_Z && foreign + 1 == bytes) {
+        // A Ctrl-Z ends the text only as the file's last byte: read on to see.
+        std::array<char, 1> after{};
+        const SourceRead more = source_.read(after);
+        endText(more.error != 0  ? readFailure(more.error)
+                : more.bytes > 0 ? foreignByteReason(byte)
+                                 : std::string());
+    } else {
+        endText(foreignByteReason(byte));
     }
-    read_ += got.bytes;
-    return true;
+}
+
+void TextScanner::endText(std::string reason) {
+    ended_ = true;
+    endReason_ = std::move(reason);
 }
 
 bool TextScanner::fill(std::size_t bytes) {
-    // Bytes are looked at for foreign ones only as they are needed, a few
-    // hundred at a time: the shaped data lines, most of a text, are
-    // checked byte for byte by their reader instead.
-    constexpr std::size_t LOOK_AHEAD = 256;
-    while (end_ - next_ < bytes) {
-        if (!foreignFound_ && end_ < read_) {
-            const std::size_t upTo = std::min(read_, end_ + std::max(bytes, LOOK_AHEAD));
-            end_ += findForeignByte({buffer_.data() + end_, upTo - end_});
-            foreignFound_ = end_ < upTo;
-            continue;
-        }
-        // A Ctrl-Z ends the text only as the file's last byte: read on to see.
-        if ((foreignFound_ && !ctrlZLastRead()) || !readMore())
+    while (end_ - next_ < bytes)
+        if (!readChecked())
             break;
-    }
     if (next_ < end_)
         return true;
     // Nothing more to hand out: say why, unless the file simply ended.
-    if (readError_ != 0 && !problem_)
-        problem_ = TextProblem{line_, "reading the text failed: " + errorText(readError_)};
-    else if (foreignFound_ && !problem_ && !(ctrlZLastRead() && sourceEnded_))
-        problem_ = TextProblem{line_, foreignByteReason(static_cast<unsigned char>(buffer_[end_]))};
+    if (!endReason_.empty() && !problem_)
+        problem_ = TextProblem{line_, endReason_};
     return false;
-}
-
-bool TextScanner::fillUnchecked(std::size_t bytes) {
-    while (read_ - next_ < bytes)
-        if (!readMore())
-            return false;
-    return true;
 }
 
 bool TextScanner::readToken(Token& token) {
@@ -141,52 +199,32 @@ bool TextScanner::dropRestOfLine() {
 }
 
 std::size_t TextScanner::readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum) {
-    // These read bytes not yet looked at for foreign ones: what they take
-    // matches their shape byte for byte, which no foreign byte does.
     std::size_t count = 0;
-    while (count < into.size() && fillUnchecked(SHAPED_LINE_WINDOW)) {
-        const char* at = buffer_.data() + next_;
-        // Whole lines where the CPU can, from a line's first word on: a
-        // block's lines begin at its first word and every fourth after it.
-        // Its last line is never a whole one: no further line follows.
-        if (count % 4 == 0 && into.size() - count > 4) {
-            const bool crLf = at[36] == '\r';
-            const std::size_t stride = SHAPED_LINE_SIZE + (crLf ? 1 : 0);
-            const std::size_t inBuffer = (read_ - next_ - SHAPED_LINE_WINDOW) / stride + 1;
-            const std::size_t wanted = std::min((into.size() - count - 1) / 4, inBuffer);
-            const std::size_t lines = readShapedLines(at, wanted, crLf, &into[count], checksum);
-            count += 4 * lines;
+    while (count < into.size() && fill(SHAPED_LINE_WINDOW) && end_ - next_ >= SHAPED_LINE_WINDOW) {
+        const std::string_view ahead(buffer_.data() + next_, end_ - next_);
+        // Whole lines from a line's first word on: a block's lines begin at
+        // its first word and every fourth after it. Its last line is never a
+        // whole one: no further line follows.
+        if (count % WORDS_PER_LINE == 0 && into.size() - count > WORDS_PER_LINE) {
+            const bool crLf = ahead[LINE_BREAK_AT] == '\r';
+            const std::size_t stride = shapedLineSize(crLf);
+            const std::size_t inBuffer = (ahead.size() - SHAPED_LINE_WINDOW) / stride + 1;
+            const std::size_t wanted = std::min((into.size() - count - 1) / WORDS_PER_LINE, inBuffer);
+            const std::size_t lines = readShapedLines(ahead.data(), wanted, crLf, &into[count], checksum);
+            count += lines * WORDS_PER_LINE;
             next_ += lines * stride;
-            end_ = std::max(end_, next_);
-            line_ += lines;
+            line_ += lines; // one line end each
             if (lines > 0)
                 continue;
         }
-        // One word, and the white space after it when a further word
-        // follows in the same shape: two spaces, or the line end and four.
-        if (at[0] != '0' || at[1] != 'x' || at[6] != ',')
+        // One word and the gap behind it: on a block's last line, or on a
+        // line that is not whole, up to where it breaks its shape.
+        const auto word = shapedWord(ahead);
+        if (!word)
             break;
-        const int high = hexDigitValue(static_cast<unsigned char>(at[2]));
-        const int upper = hexDigitValue(static_cast<unsigned char>(at[3]));
-        const int lower = hexDigitValue(static_cast<unsigned char>(at[4]));
-        const int low = hexDigitValue(static_cast<unsigned char>(at[5]));
-        if ((high | upper | lower | low) < 0)
-            break;
-        const auto value = static_cast<std::uint16_t>(high << 12 | upper << 8 | lower << 4 | low);
-        into[count++] = value;
-        checksum = static_cast<std::uint16_t>(checksum ^ value);
-        std::size_t step = 7;
-        if (at[7] == ' ' && at[8] == ' ') {
-            if (at[9] == '0')
-                step = 9;
-            else if (at[9] == '\n' && std::memcmp(at + 10, "    ", 4) == 0)
-                step = 14;
-            else if (at[9] == '\r' && at[10] == '\n' && std::memcmp(at + 11, "    ", 4) == 0)
-                step = 15;
-        }
-        line_ += step > 9;
-        next_ += step;
-        end_ = std::max(end_, next_);
+        into[count++] = *word;
+        checksum = static_cast<std::uint16_t>(checksum ^ *word);
+        next_ += ahead.substr(WORD_SIZE).starts_with(WORD_GAP) ? WORD_STEP : WORD_SIZE;
     }
     return count;
 }

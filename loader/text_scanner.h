@@ -2,12 +2,14 @@
 // reads its source in fixed pieces, never a whole file, and keeps tokens in
 // a fixed buffer: nothing it reads can overrun anything.
 //
-// A boot text is plain text. The scanner never hands out a byte that no
-// boot text holds (a NUL or another control character besides tab, line
-// feed, vertical tab, form feed and carriage return), nor anything after
-// one: the text ends there, and problem() says so. A Ctrl-Z (0x1A) that is
-// the file's last byte, as some Windows editors write, is just the end. A
-// read that fails ends the text the same way, with its error.
+// A boot text is plain text. Each piece is checked as it enters the
+// buffer, and the readable part ends at its first byte that no boot text
+// holds (a NUL or another control character besides tab, line feed,
+// vertical tab, form feed and carriage return): nothing from there on is
+// read by anything, fast paths included. Once the text is read up to that
+// point it ends, and problem() says why. A Ctrl-Z (0x1A) that is the file's
+// last byte, as some Windows editors write, is just the end. A read that
+// fails ends the text the same way, with its error.
 #pragma once
 
 #include "byte_source.h"
@@ -55,7 +57,8 @@ public:
     static constexpr int END = -1;
     static constexpr std::size_t BUFFER_SIZE = 131072; // bytes read from the source at a time
 
-    explicit TextScanner(ByteSource& source) : source_(source) {}
+    explicit TextScanner(ByteSource& source);
+    ~TextScanner();
     TextScanner(const TextScanner&) = delete;
     TextScanner& operator=(const TextScanner&) = delete;
 
@@ -97,9 +100,9 @@ public:
     // The fast case of the data words: as many as stand in the buffer in
     // exactly the shape the writer gives them ("0xHHHH," each, then two
     // spaces, and a line end and four spaces after every fourth), up to
-    // into.size(); whole lines at a time where the CPU can (shaped_lines).
-    // Each is folded into `checksum`. Returns how many it read; it stops
-    // before anything else, for readHexWord to read.
+    // into.size(); whole lines at a time (shaped_lines). Each is folded
+    // into `checksum`. Returns how many it read; it stops before anything
+    // else, for readHexWord to read.
     std::size_t readShapedWords(std::span<std::uint16_t> into, std::uint16_t& checksum);
     // A data word, read by the one rule for numbers: white space, then a
     // hexadecimal number, then an optional comma right behind it.
@@ -107,26 +110,25 @@ public:
 
 private:
     // Makes `bytes` bytes lie ahead, or as many as the text still has;
-    // false when none does. Only a byte the text cannot give sets problem_.
+    // false when none does. Only then does problem() tell why the text ended.
     bool fill(std::size_t bytes);
-    // Whether `bytes` bytes lie ahead, reading more if need be, of them
-    // looked at for foreign ones or not.
-    bool fillUnchecked(std::size_t bytes);
-    bool readMore(); // false when the source has nothing more to give
-    // The foreign byte found is a Ctrl-Z, and the last byte read so far.
-    bool ctrlZLastRead() const {
-        constexpr unsigned char CTRL_Z = 0x1A;
-        return end_ + 1 == read_ && static_cast<unsigned char>(buffer_[end_]) == CTRL_Z;
-    }
+    // Reads a piece of the source behind what is readable and checks it.
+    // false when the text can give nothing more for now.
+    bool readChecked();
+    // Takes the `bytes` just read behind end_ up to the first foreign one,
+    // which ends the text.
+    void check(std::size_t bytes);
+    void endText(std::string reason);
+    // Makes the bytes from end_ on unreadable to the sanitizer, or readable
+    // again for a read into them; nothing elsewhere.
+    void hideUnchecked(bool hidden);
 
     ByteSource& source_;
-    std::array<char, BUFFER_SIZE> buffer_; // only what was read is ever looked at
-    std::size_t next_ = 0;                 // the next byte handed out
-    std::size_t end_ = 0;                  // the end of what was looked at and may be handed out
-    std::size_t read_ = 0;                 // the end of what was read
-    bool foreignFound_ = false; // a foreign byte stands at end_: nothing from there on is handed out
-    bool sourceEnded_ = false;
-    int readError_ = 0; // of the read that ended the source, if one failed
+    std::array<char, BUFFER_SIZE> buffer_;
+    std::size_t next_ = 0;  // the next byte handed out
+    std::size_t end_ = 0;   // the end of the bytes read and checked: nothing at or past it is read
+    bool ended_ = false;    // the text has nothing after end_
+    std::string endReason_; // why, when the text ended before its file did
     std::uint64_t line_ = 1;
     std::optional<TextProblem> problem_;
 };

@@ -2,6 +2,7 @@
 // than in a whole load.
 #include "boot_text_reader.h"
 #include "boot_text_writer.h"
+#include "trickle_source.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <ostream>
 
 using namespace hostload;
+using test_support::TrickleSource;
 using test_support::TWO_BLOCKS;
 using test_support::withCrLf;
 
@@ -59,27 +61,6 @@ ReadAll readAll(const std::string& text) {
     MemorySource source(text);
     return readAll(source);
 }
-
-// Gives the text a few bytes at a time, then, if asked, fails.
-class TrickleSource final : public ByteSource {
-public:
-    TrickleSource(std::string text, std::size_t piece, int errorAtEnd = 0)
-        : text_(std::move(text)), piece_(piece), errorAtEnd_(errorAtEnd) {}
-    SourceRead read(std::span<char> into) override {
-        const std::size_t bytes = std::min({into.size(), piece_, text_.size() - at_});
-        if (bytes == 0)
-            return {0, errorAtEnd_};
-        std::memcpy(into.data(), text_.data() + at_, bytes);
-        at_ += bytes;
-        return {bytes, 0};
-    }
-
-private:
-    std::string text_;
-    std::size_t piece_;
-    int errorAtEnd_;
-    std::size_t at_ = 0;
-};
 
 std::string block(const std::string& opener, const std::string& dest, const std::string& words,
                   const std::string& length, const std::string& checksum) {
@@ -172,10 +153,14 @@ TEST(BootTextReader, WordsAcrossTheReadBufferAreReadWhole) {
     }
 }
 
-// A full block as the writer writes it, read whole lines at a time where
-// the host can: the words come out the same with either line end, and a
-// damaged digit is refused on its own line.
-TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
+// A section of a full block, as the writer writes it, and a block of 7
+// words after it: 500 data lines that are read whole where the host can.
+struct LargeBlocks {
+    std::string text;
+    std::vector<ReadBlock> blocks;
+};
+
+LargeBlocks largeBlocks() {
     std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 5));
@@ -186,17 +171,27 @@ TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
     writer.write({0, secdump::MAX_BLOCK_WORDS, 0x80, 0, words});
     writer.write({0, 7, 0x850, 0, words});
     writer.flush();
-    const std::vector<ReadBlock> expected = {{0x80, {words.begin(), words.end()}},
-                                             {0x850, {words.begin(), words.begin() + 7}}};
+    return {text, {{0x80, {words.begin(), words.end()}}, {0x850, {words.begin(), words.begin() + 7}}}};
+}
+
+std::uint64_t lineAt(const std::string& text, std::size_t at) {
+    return static_cast<std::uint64_t>(
+               std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+           1;
+}
+
+// A full block as the writer writes it, read whole lines at a time where
+// the host can: the words come out the same with either line end, and a
+// damaged digit is refused on its own line.
+TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
+    const auto [text, expected] = largeBlocks();
     for (const std::string& lines : {text, withCrLf(text)}) {
         EXPECT_EQ(readAll(lines).blocks, expected);
         // A digit of word 1001, on a line of its own in the middle of the block.
         std::size_t at = lines.find("0x", lines.find("space = 0"));
         for (int word = 0; word < 1000; ++word)
             at = lines.find("0x", at + 2);
-        const auto line = static_cast<std::uint64_t>(std::count(
-                              lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
-                          1;
+        const std::uint64_t line = lineAt(lines, at);
         for (const char damage : {'G', ' '}) {
             SCOPED_TRACE(std::string("a digit of word 1001 set to '") + damage + "'");
             std::string damaged = lines;
@@ -210,6 +205,60 @@ TEST(BootTextReader, FullBlocksReadAlikeWholeLinesOrWordByWord) {
             } else {
                 EXPECT_EQ(all.refusal ? all.refusal->line : 0, line);
             }
+        }
+    }
+}
+
+// What follows hundreds of lines read whole is refused on its own line,
+// counted here from the text, with either line end.
+TEST(BootTextReader, RefusalsAfterLinesReadWholeNameTheirLine) {
+    const auto [text, blocks] = largeBlocks();
+    std::uint16_t firstChecksum = 0;
+    for (std::uint16_t word : blocks[0].words)
+        firstChecksum ^= word;
+    const std::size_t firstEnd = text.find("\n\nchecksum");
+    const std::size_t second = text.find("src_addr", firstEnd);
+    const std::size_t middle = text.find("0x", text.size() / 4); // inside the first block
+    char checksums[80];
+    std::snprintf(checksums, sizeof checksums, "the checksum line gives 0x%X but the block's words give 0x%X",
+                  firstChecksum ^ 1u, unsigned{firstChecksum});
+    char wrongChecksum[8];
+    std::snprintf(wrongChecksum, sizeof wrongChecksum, "0x%4X", firstChecksum ^ 1u);
+    struct Case {
+        const char* what;
+        std::size_t at;          // where the text is changed: its line is the refusal's
+        std::size_t replaced;    // bytes
+        std::string replacement; // to insert, when nothing is replaced
+        std::string reason;
+        std::size_t blocksBefore;
+    };
+    const std::vector<Case> cases = {
+        {"a NUL in a digit halfway through", middle + 3, 1, std::string(1, '\0'),
+         "the byte 0x00 is a control character, which no boot text holds", 0},
+        {"an escape in a line's break halfway through", text.find('\n', middle) + 2, 1, "\x1B",
+         "the byte 0x1B is a control character, which no boot text holds", 0},
+        {"the last word's first digit", text.rfind("0x", firstEnd) + 2, 1, "G",
+         "word 2000 of 2000 is not a hexadecimal number", 0},
+        {"a word too many", firstEnd, 0, "0x0001,  ",
+         "the block's 2000 words are followed by \"0x0001,\", not by its checksum line", 0},
+        {"the first block's checksum", text.find("0x", firstEnd), 6, wrongChecksum, checksums, 0},
+        {"the next block's decimal length", text.find("(7)", second), 3, "(8)",
+         "the decimal length \"(8)\" does not match the length 0x7 (7)", 1},
+        {"a NUL in the next block's header", text.find("dest_addr", second) + 4, 1, std::string(1, '\0'),
+         "the byte 0x00 is a control character, which no boot text holds", 1},
+        {"the next block's fifth word", text.find("    0x", second) + 6, 1, "G",
+         "word 5 of 7 is not a hexadecimal number", 1},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = text;
+        damaged.replace(c.at, c.replaced, c.replacement);
+        for (const std::string& lines : {damaged, withCrLf(damaged)}) {
+            SCOPED_TRACE(std::string(c.what) + (lines == damaged ? ", LF" : ", CR LF"));
+            const ReadAll all = readAll(lines);
+            ASSERT_TRUE(all.refusal);
+            EXPECT_EQ(all.refusal->line, lineAt(text, c.at));
+            EXPECT_EQ(all.refusal->reason, c.reason);
+            EXPECT_EQ(all.blocks.size(), c.blocksBefore);
         }
     }
 }
@@ -291,6 +340,54 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
         EXPECT_EQ(all.refusal->line, c.line);
         EXPECT_EQ(all.blocks.size(), c.blocksBefore);
     }
+}
+
+// Each byte value, where the scanner checks 64 bytes at a time, 16 at a
+// time and one at a time, is text or ends the text as the format says.
+TEST(BootTextReader, EveryByteValueIsTextOrForeignWhereverItStands) {
+    const std::string filler(150, 'z'); // one long token, passed over
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool foreign = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+        for (std::size_t at : {0u, 37u, 63u, 64u, 127u, 128u, 143u, 144u, 149u}) {
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+            std::string text = filler;
+            text[at] = static_cast<char>(c);
+            const ReadAll all = readAll(text);
+            const bool finalCtrlZ = c == 0x1A && at + 1 == text.size();
+            // A text of filler alone holds no block and is refused for that; only a foreign byte is
+            // refused for itself.
+            const bool refusedForTheByte = all.refusal && all.refusal->reason.starts_with("the byte ");
+            EXPECT_EQ(refusedForTheByte, foreign && !finalCtrlZ);
+        }
+    }
+}
+
+// A Ctrl-Z that ends a read is the end only if no byte comes after it.
+TEST(BootTextReader, ACtrlZEndingAReadIsJudgedByWhatFollows) {
+    std::string between = TWO_BLOCKS;
+    between.insert(TWO_BLOCKS.find("src_addr = 0x0 \nlength = 0x1"), "\x1A");
+    TrickleSource middle(between, 1);
+    const ReadAll refused = readAll(middle);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->reason, "the byte 0x1A is a control character, which no boot text holds");
+    EXPECT_EQ(refused.refusal->line, 12u);
+    EXPECT_EQ(refused.blocks, std::vector<ReadBlock>{FIRST});
+
+    TrickleSource last(TWO_BLOCKS + "\x1A", 1);
+    const ReadAll loaded = readAll(last);
+    EXPECT_FALSE(loaded.refusal);
+    EXPECT_EQ(loaded.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
+
+    // One byte more, a line end even, and it is a foreign byte.
+    const ReadAll notLast = readAll(TWO_BLOCKS + "\x1A\n");
+    EXPECT_EQ(notLast.refusal ? notLast.refusal->reason : "not refused",
+              "the byte 0x1A is a control character, which no boot text holds");
+
+    TrickleSource failing(TWO_BLOCKS + "\x1A", 1, EIO);
+    const ReadAll failed = readAll(failing);
+    EXPECT_EQ(failed.refusal ? failed.refusal->reason : "not refused",
+              std::string("reading the text failed: ") + std::strerror(EIO));
 }
 
 TEST(BootTextReader, TheWhiteSpaceOfTextAndAFinalCtrlZAreText) {

@@ -131,11 +131,12 @@ void RunningProcess::start(const std::vector<std::string>& arguments, const Proc
     const BOOL started = CreateProcessW(
         nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
         workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &state->process);
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
     if (!started)
-        throw std::runtime_error("cannot start " + program_);
+        throw std::runtime_error("cannot start " + program_ + ": error " + std::to_string(startError));
     state_ = state.release();
 }
 

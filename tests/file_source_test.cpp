@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -17,30 +18,33 @@ using test_support::TWO_BLOCKS;
 
 namespace {
 
-TEST(FileSource, OpensRegularFilesOnly) {
+TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     test_support::TempDir dir;
     test_support::writeFile(dir.path() / "boot.c", TWO_BLOCKS);
     std::filesystem::create_directory(dir.path() / "directory.c");
+    using Kind = FileSource::OpenError::Kind;
     struct Case {
         std::string path;
-        FileSource::OpenError error;
+        Kind kind;
+        int number;
     };
     const std::vector<Case> cases = {
-        {dir.file("boot.c"), FileSource::OpenError::None},
-        {dir.file("missing.c"), FileSource::OpenError::CannotOpen},
-        {dir.file("directory.c"), FileSource::OpenError::CannotOpen},
+        {dir.file("boot.c"), Kind::None, 0},
+        {dir.file("missing.c"), Kind::CannotOpen, ENOENT},
+        {dir.file("directory.c"), Kind::CannotOpen, EISDIR},
 #ifdef _WIN32
-        {"NUL", FileSource::OpenError::NotAFile},
+        {"NUL", Kind::NotAFile, 0},
 #else
-        {"/dev/null", FileSource::OpenError::NotAFile},
+        {"/dev/null", Kind::NotAFile, 0},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FileSource::OpenError error{};
+        FileSource::OpenError error{Kind::None, -1};
         const auto source = FileSource::open(c.path, error);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(source != nullptr, c.error == FileSource::OpenError::None);
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_EQ(error.number, c.number);
+        EXPECT_EQ(source != nullptr, c.kind == Kind::None);
     }
 }
 

@@ -46,7 +46,8 @@ protected:
         if constexpr (std::endian::native == std::endian::little)
             return file_->writeAt(std::uint64_t{address} * 2, words, std::size_t{count} * 2);
         // Otherwise in pieces, so that a write of any size needs only this buffer.
-        std::array<std::uint8_t, 8192> bytes{};
+        constexpr std::size_t PIECE_BYTES = 8192;
+        std::array<std::uint8_t, PIECE_BYTES> bytes{};
         std::uint32_t done = 0;
         while (done < count) {
             const std::uint32_t piece = std::min<std::uint32_t>(count - done, bytes.size() / 2);

@@ -25,8 +25,7 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
     memory_ = std::move(memory);
     open_ = true;
     boardHandle_ = settings.openHandle;
-    // Any nonzero value other than the board's own handle will do.
-    hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == 0x4850u ? 0x4851u : 0x4850u;
+    hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == HPI_HANDLE ? OTHER_HPI_HANDLE : HPI_HANDLE;
     hpiOpen_ = false;
     dspInReset_ = true;
     started_ = false;

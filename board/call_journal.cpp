@@ -1,6 +1,6 @@
 #include "call_journal.h"
 
-#include "host_file.h"
+#include "board_files.h"
 
 namespace board {
 

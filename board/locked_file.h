@@ -3,7 +3,7 @@
 // without closing the board frees it too.
 #pragma once
 
-#include "host_file.h"
+#include "board_files.h"
 
 #include <cstddef>
 #include <cstdint>

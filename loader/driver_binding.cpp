@@ -1,6 +1,6 @@
 #include "driver_binding.h"
 
-#include "host_file.h"
+#include "file_calls.h"
 #include "library_word_size.h"
 
 #include <optional>

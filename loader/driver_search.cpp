@@ -1,6 +1,6 @@
 #include "driver_search.h"
 
-#include "host_file.h"
+#include "file_calls.h"
 
 #include <cwctype>
 

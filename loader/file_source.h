@@ -3,7 +3,7 @@
 #pragma once
 
 #include "byte_source.h"
-#include "host_file.h"
+#include "file_calls.h"
 
 #include <memory>
 #include <string>

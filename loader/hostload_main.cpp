@@ -3,8 +3,8 @@
 // The one place that turns what the load gives back into output and an
 // exit status.
 #include "boot_loader.h"
+#include "file_calls.h"
 #include "file_source.h"
-#include "host_file.h"
 #include "library_driver.h"
 #include "shown_path.h"
 #include "wide_text.h"

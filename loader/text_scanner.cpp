@@ -1,7 +1,7 @@
 #include "text_scanner.h"
 
+#include "file_calls.h"
 #include "hex_number.h"
-#include "host_file.h"
 #include "shaped_lines.h"
 
 #include <algorithm>

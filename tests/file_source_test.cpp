@@ -1,7 +1,9 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it.
 #include "boot_text_reader.h"
+#include "file_calls.h"
 #include "file_source.h"
+#include "interrupting_signals.h"
 #include "temp_dir.h"
 #include "two_blocks.h"
 
@@ -12,6 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace hostload;
 using test_support::TWO_BLOCKS;
@@ -125,5 +131,31 @@ TEST(FileSource, AChangeSeenOnceIsNotForgottenWhenItIsUndone) {
     std::filesystem::last_write_time(path, written);
     EXPECT_TRUE(source->changedWhileRead()); // what was read may be a mixture all the same
 }
+
+#ifndef _WIN32
+// A read that a signal interrupts before anything arrives is made again,
+// not taken for an error. (A regular file's reads are never interrupted;
+// a pipe's are.)
+TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        test_support::InterruptingSignals::Blocked blocked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(::write(ends[1], "Section", 7), 7);
+    });
+    SourceRead got;
+    char into[16];
+    {
+        test_support::InterruptingSignals signals;
+        got = readSome(ends[0], into);
+    }
+    writer.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(got.error, 0) << errorText(got.error);
+    EXPECT_EQ(std::string(into, got.bytes), "Section");
+}
+#endif
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "host_file.h"
+#include "board_files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The host's file calls that the simulated board makes: its journal and its
 // memory file, opened, locked, written and read. POSIX in
-// host_file_posix.cpp, Windows in host_file_win32.cpp, and nowhere else. The
+// board_files_posix.cpp, Windows in board_files_win32.cpp, and nowhere else. The
 // board stands in for a board maker's library and is built apart from
 // hostload, so these calls are its own.
 #pragma once

@@ -1,4 +1,4 @@
-#include "host_file.h"
+#include "file_calls.h"
 
 #include "wide_text.h"
 

@@ -53,6 +53,8 @@ private:
     bool hpiReady(std::uint32_t hpi) const {
         return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
     }
+    // Stopped, and nothing written after a start: as at the open, and after every reset.
+    void holdDspInReset();
     // After a write of `count` words from `destination` on has succeeded.
     void wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination);
 

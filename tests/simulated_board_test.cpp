@@ -260,7 +260,17 @@ TEST(SimulatedBoard, TheMemoryFileIsCreatedKeptAndHeldByOneBoardAtATime) {
         const std::string bytes = test_support::readFile(path);
         EXPECT_EQ(bytes.substr(0x7C), std::string("\x34\x12\xCD\xAB", 4));
     }
-    SimulatedBoard again; // the first board's process "ended" without closing
+    {
+        // Closed, a board lets the file go.
+        SimulatedBoard closed;
+        const std::uint32_t hpi = bringUp(closed, settingsWith(0x40, path));
+        ASSERT_TRUE(closed.hpiClose(hpi) && closed.close(DEFAULT_OPEN_HANDLE));
+        std::string problem;
+        SimulatedBoard next;
+        EXPECT_EQ(next.open(BOARD_PORT_ADDRESS, settingsWith(0x40, path), problem), DEFAULT_OPEN_HANDLE)
+            << problem;
+    }
+    SimulatedBoard again; // the last board's process "ended" without closing
     const std::uint32_t hpi = bringUp(again, settingsWith(0x40, path));
     EXPECT_NE(hpi, 0u);
     EXPECT_EQ(again.memory()->read(0x3F), 0xABCD);

@@ -210,6 +210,8 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     const std::vector<Case> cases = {
         {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
          "the decimal length \"(7)\" does not match the length 0x6 (6)"},
+        {replaced(TWO_BLOCKS, "(6)", "(66"), false, 3,
+         "the decimal length \"(66\" does not match the length 0x6 (6)"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
          "the length \"0xG\" is not a hexadecimal number"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
@@ -226,6 +228,8 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
         {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
          "the checksum line gives 0xC4 but the block's words give 0xC3"},
         {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {replaced(TWO_BLOCKS, "0x  C3", "00  C3"), false, 10,
          "the checksum line does not hold a 16-bit hexadecimal checksum"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
          "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
@@ -245,6 +249,9 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
                               7)),
          false, 8, "the byte 0x00 is a control character, which no boot text holds"},
         {"Section = .text\n", false, 2, "the block header ends early"},
+        // A byte no boot text holds right behind a block's last word: not even that block is written.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 7) + std::string(1, '\0'), true, 17,
+         "the byte 0x00 is a control character, which no boot text holds"},
         // The further block of a section whose src_addr line is damaged is
         // not passed over.
         {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,

@@ -64,6 +64,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         {{}, usage, true, 1, false},
         {{"no-such.c"}, cannotOpen + "no-such.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
         {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
+        {{"no\x1B[2J.c"}, cannotOpen + "no\\x1B[2J.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
         // Further arguments are ignored.
         {{"boot.c", "more", "words"}, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE, true, 0, true},
         // Then the driver it would load.
@@ -225,6 +226,8 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
         {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
          "the destination \"0x100000000\" does not fit in 32 bits"},
         {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
+        // A number ends at an x that does not follow its first character, a lone 0.
+        {replaced(TWO_BLOCKS, "0x0080", "10x80"), false, 8, "word 6 of 6 is not a hexadecimal number"},
         {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
          "the checksum line gives 0xC4 but the block's words give 0xC3"},
         {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,

@@ -396,51 +396,48 @@ TEST(BoardSettings, TakeTheValuesTheEnvironmentGives) {
     EXPECT_FALSE(settings->faults.fails(DriverFunction::HpiWriteSingle, 3));
 }
 
+// Each text read by `parse` as the value beside it (nullopt: refused).
+template <typename Value, typename Parse>
+void expectRead(const std::vector<std::pair<std::string, std::optional<Value>>>& cases, Parse parse) {
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parse(text), value);
+    }
+}
+
 TEST(SettingNumber, DecimalOrHexadecimalOfAtMostSixteenDigits) {
-    struct Case {
-        std::string text;
-        std::optional<std::uint64_t> value;
-    };
-    const std::vector<Case> cases = {
-        {"0", 0},
-        {"0009", 9},
-        {"65536", 65536},
-        {"9999999999999999", 9999999999999999},
-        {"0x10", 16},
-        {"0XaF", 0xAF},
-        {"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFF},
-        {"0x0000000000000001", 1},
-        {"", std::nullopt},
-        {"0x", std::nullopt},
-        {"ff", std::nullopt}, // hexadecimal only after 0x
-        {"12 ", std::nullopt},
-        {"+1", std::nullopt},
-        {"10000000000000000", std::nullopt},
-        {"0x1FFFFFFFFFFFFFFFF", std::nullopt},
-        {"0xG", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseSettingNumber(c.text), c.value);
-    }
-    struct SignedCase {
-        std::string text;
-        std::optional<std::int64_t> value;
-    };
-    const std::vector<SignedCase> signedCases = {
-        {"-0", 0},
-        {"-0x10", -16},
-        {"4294967296", 4294967296},
-        {"-4294967296", -4294967296},
-        {"4294967297", std::nullopt},
-        {"-4294967297", std::nullopt},
-        {"-", std::nullopt},
-        {"--1", std::nullopt},
-    };
-    for (const SignedCase& c : signedCases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseSignedSettingNumber(c.text), c.value);
-    }
+    expectRead<std::uint64_t>(
+        {
+            {"0", 0},
+            {"0009", 9},
+            {"65536", 65536},
+            {"9999999999999999", 9999999999999999},
+            {"0x10", 16},
+            {"0XaF", 0xAF},
+            {"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFF},
+            {"0x0000000000000001", 1},
+            {"", std::nullopt},
+            {"0x", std::nullopt},
+            {"ff", std::nullopt}, // hexadecimal only after 0x
+            {"12 ", std::nullopt},
+            {"+1", std::nullopt},
+            {"10000000000000000", std::nullopt},
+            {"0x1FFFFFFFFFFFFFFFF", std::nullopt},
+            {"0xG", std::nullopt},
+        },
+        parseSettingNumber);
+    expectRead<std::int64_t>(
+        {
+            {"-0", 0},
+            {"-0x10", -16},
+            {"4294967296", 4294967296},
+            {"-4294967296", -4294967296},
+            {"4294967297", std::nullopt},
+            {"-4294967297", std::nullopt},
+            {"-", std::nullopt},
+            {"--1", std::nullopt},
+        },
+        parseSignedSettingNumber);
 }
 
 TEST(FaultPlan, FailsEveryCallOrOnlyTheNth) {

@@ -53,6 +53,11 @@ TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
 TEST(Hostload, WhatTheCommandLineAsksFor) {
     const std::string usage = "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n";
     const std::string cannotOpen = "File could not be opened for reading\n";
+#ifdef _WIN32
+    const int controlInAName = EINVAL; // no Windows name holds one
+#else
+    const int controlInAName = ENOENT;
+#endif
     struct Case {
         std::vector<std::string> arguments;
         std::string output; // all of it, or its start where the rest names the host's places
@@ -64,7 +69,11 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         {{}, usage, true, 1, false},
         {{"no-such.c"}, cannotOpen + "no-such.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
         {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
-        {{"no\x1B[2J.c"}, cannotOpen + "no\\x1B[2J.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"no\x1B[2J.c"},
+         cannotOpen + "no\\x1B[2J.c: " + std::strerror(controlInAName) + "\n",
+         true,
+         -1,
+         false},
         // Further arguments are ignored.
         {{"boot.c", "more", "words"}, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE, true, 0, true},
         // Then the driver it would load.

@@ -10,7 +10,7 @@ std::string_view valueOf(const Environment& environment, const char* name) {
     return value ? std::string_view(value) : std::string_view{};
 }
 
-SettingError badValue(const char* name, std::string_view value, const char* expected) {
+SettingError badValue(const char* name, std::string_view value, const std::string& expected) {
     return {std::string("evmdsk54x: bad value \"") + std::string(value) + "\" for " + name + ": " + expected};
 }
 
@@ -23,7 +23,8 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
     if (auto words = valueOf(environment, "EVMDSK54X_MEMORY_WORDS"); !words.empty()) {
         const auto number = parseSettingNumber(words);
         if (!number || *number == 0 || *number > LARGEST_MEMORY_WORDS)
-            return badValue("EVMDSK54X_MEMORY_WORDS", words, "a number of words from 1 to 8388608");
+            return badValue("EVMDSK54X_MEMORY_WORDS", words,
+                            "a number of words from 1 to " + std::to_string(LARGEST_MEMORY_WORDS));
         settings.memoryWords = static_cast<std::uint32_t>(*number);
     }
 

@@ -12,8 +12,11 @@
 
 namespace board {
 
+// As many words as a 16-bit address reaches; at most 8M words (a memory
+// file of 16 MiB), for loads placed above that.
 inline constexpr std::uint32_t DEFAULT_MEMORY_WORDS = 65536;
 inline constexpr std::uint32_t LARGEST_MEMORY_WORDS = 8388608;
+// What an open returns unless EVMDSK54X_OPEN_HANDLE says otherwise.
 inline constexpr std::int32_t DEFAULT_OPEN_HANDLE = 1;
 
 struct BoardSettings {

@@ -2,6 +2,8 @@
 // once, so that the journal of a run that ends early is complete.
 #pragma once
 
+#include "board_files.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,7 @@ public:
     CallJournal(const CallJournal&) = delete;
     CallJournal& operator=(const CallJournal&) = delete;
 
-    bool usable() const { return path_.empty() || descriptor_ >= 0; }
+    bool usable() const { return path_.empty() || file_ != NO_FILE; }
     const std::string& path() const { return path_; }
     // Why the journal cannot be used.
     const std::string& problem() const { return problem_; }
@@ -24,7 +26,7 @@ public:
 
 private:
     std::string path_;
-    int descriptor_ = -1;
+    FileHandle file_ = NO_FILE;
     std::string problem_;
 };
 

@@ -32,41 +32,65 @@ void sayWhatThisIs() {
                  where.c_str());
 }
 
+// Each exported function's work, with nothing thrown let out: no exception
+// may cross into the program that called, which may be C, or C++ with a
+// runtime of its own. Only running out of memory throws here; the call
+// then fails with the function's failure value.
+template <typename Result, typename Work> Result guarded(Result failure, Work work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return failure;
+    }
+}
+
 } // namespace
 
 extern "C" {
 
-int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third, int32_t fourth) {
-    sayWhatThisIs();
-    return driver().evmdsk54x_open(port, second, third, fourth);
+int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2, int32_t constant) {
+    return guarded(int32_t{-1}, [&] {
+        sayWhatThisIs();
+        return driver().evmdsk54x_open(port, setting1, setting2, constant);
+    });
 }
 
-uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board) { return driver().evmdsk54x_hpi_open(board); }
-
-int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t option) {
-    return driver().evmdsk54x_reset_dsp(board, option);
+uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board) {
+    return guarded(uint32_t{0}, [&] { return driver().evmdsk54x_hpi_open(board); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t option) {
-    return driver().evmdsk54x_unreset_dsp(board, option);
+int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t constant) {
+    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_reset_dsp(board, constant); });
+}
+
+int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t constant) {
+    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_unreset_dsp(board, constant); });
 }
 
 int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable) {
-    return driver().evmdsk54x_flash_access(board, enable);
+    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_flash_access(board, enable); });
 }
 
 int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                           uint32_t destination, int32_t fifth, int32_t sixth) {
-    return driver().evmdsk54x_hpi_write(hpi, words, count, destination, fifth, sixth);
+                                           uint32_t destination, int32_t constant1, int32_t constant2) {
+    return guarded(int32_t{0}, [&] {
+        return driver().evmdsk54x_hpi_write(hpi, words, count, destination, constant1, constant2);
+    });
 }
 
 int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
-                                                  int32_t fourth, int32_t fifth) {
-    return driver().evmdsk54x_hpi_write_single(hpi, word, location, fourth, fifth);
+                                                  int32_t constant1, int32_t constant2) {
+    return guarded(int32_t{0}, [&] {
+        return driver().evmdsk54x_hpi_write_single(hpi, word, location, constant1, constant2);
+    });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi) { return driver().evmdsk54x_hpi_close(hpi); }
+int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi) {
+    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_hpi_close(hpi); });
+}
 
-int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board) { return driver().evmdsk54x_close(board); }
+int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board) {
+    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_close(board); });
+}
 
 } // extern "C"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace board {
 namespace {
@@ -42,11 +41,12 @@ public:
 
 protected:
     bool store(std::uint32_t address, const std::uint16_t* words, std::uint32_t count) override {
-        // Low byte first: on a host whose words are, as they stand.
-        if constexpr (std::endian::native == std::endian::little)
-            return file_->writeAt(std::uint64_t{address} * 2, words, std::size_t{count} * 2);
-        // Otherwise in pieces, so that a write of any size needs only this buffer.
-        std::array<std::uint8_t, 8192> bytes{};
+        // Low byte first whatever the host's order, a piece at a time, so
+        // that a write of any size needs only this buffer. (Writing the
+        // words as they stand would be quicker on most hosts, but would
+        // leave the other order's code to hosts that no test runs on.)
+        constexpr std::size_t PIECE_BYTES = 8192;
+        std::array<std::uint8_t, PIECE_BYTES> bytes{};
         std::uint32_t done = 0;
         while (done < count) {
             const std::uint32_t piece = std::min<std::uint32_t>(count - done, bytes.size() / 2);

@@ -3,6 +3,8 @@
 // without closing the board frees it too.
 #pragma once
 
+#include "board_files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +16,8 @@ class LockedFile {
 public:
     enum class OpenError { None, CannotOpen, Busy };
 
-    // Opens (creating it when missing) and locks the file; on failure
-    // `problem` says why.
+    // Opens a regular file (creating it when missing) and locks it; on
+    // failure `problem` says why.
     static std::unique_ptr<LockedFile> open(const std::string& path, OpenError& error, std::string& problem);
     ~LockedFile();
     LockedFile(const LockedFile&) = delete;
@@ -29,8 +31,8 @@ public:
     bool readAt(std::uint64_t offset, void* bytes, std::size_t count) const;
 
 private:
-    explicit LockedFile(std::intptr_t handle) : handle_(handle) {}
-    std::intptr_t handle_; // a file descriptor, or a host file handle
+    explicit LockedFile(FileHandle handle) : handle_(handle) {}
+    FileHandle handle_;
 };
 
 } // namespace board

@@ -1,6 +1,12 @@
 #include "setting_number.h"
 
 namespace board {
+namespace {
+
+// Any 64-bit value in hexadecimal, and more than any setting needs in decimal.
+constexpr std::size_t MOST_DIGITS = 16;
+
+} // namespace
 
 std::optional<std::uint64_t> parseSettingNumber(std::string_view text) {
     unsigned base = 10;
@@ -8,7 +14,7 @@ std::optional<std::uint64_t> parseSettingNumber(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty() || text.size() > 16)
+    if (text.empty() || text.size() > MOST_DIGITS)
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
@@ -31,6 +37,7 @@ std::optional<std::int64_t> parseSignedSettingNumber(std::string_view text) {
     if (negative)
         text.remove_prefix(1);
     const auto magnitude = parseSettingNumber(text);
+    // Enough for every signed 32-bit value, so that each setting checks its own range.
     if (!magnitude || *magnitude > (std::uint64_t{1} << 32))
         return std::nullopt;
     return negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);

@@ -25,12 +25,9 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
     memory_ = std::move(memory);
     open_ = true;
     boardHandle_ = settings.openHandle;
-    // Any nonzero value other than the board's own handle will do.
-    hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == 0x4850u ? 0x4851u : 0x4850u;
+    hpiHandle_ = static_cast<std::uint32_t>(boardHandle_) == HPI_HANDLE ? OTHER_HPI_HANDLE : HPI_HANDLE;
     hpiOpen_ = false;
-    dspInReset_ = true;
-    started_ = false;
-    writesAfterStart_ = 0;
+    holdDspInReset();
     return boardHandle_;
 }
 
@@ -44,9 +41,7 @@ std::uint32_t SimulatedBoard::hpiOpen(std::int32_t board) {
 bool SimulatedBoard::resetDsp(std::int32_t board) {
     if (!owns(board))
         return false;
-    dspInReset_ = true;
-    started_ = false;
-    writesAfterStart_ = 0;
+    holdDspInReset();
     return true;
 }
 
@@ -58,6 +53,12 @@ bool SimulatedBoard::unresetDsp(std::int32_t board) {
 }
 
 bool SimulatedBoard::flashAccess(std::int32_t board) { return owns(board); }
+
+void SimulatedBoard::holdDspInReset() {
+    dspInReset_ = true;
+    started_ = false;
+    writesAfterStart_ = 0;
+}
 
 void SimulatedBoard::wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination) {
     if (started_) {

@@ -18,6 +18,10 @@ inline constexpr std::uint16_t BOARD_PORT_ADDRESS = 0x378;
 // A nonzero word written to this location completes the boot: the DSP
 // starts, whether the word came with a block write or a single write.
 inline constexpr std::uint32_t BOOT_ENTRY_LOCATION = 0x7F;
+// The HPI handle the board hands out, or the other one when the board's
+// handle has the same value: any nonzero value unlike the board's will do.
+inline constexpr std::uint32_t HPI_HANDLE = 0x4850;
+inline constexpr std::uint32_t OTHER_HPI_HANDLE = 0x4851;
 
 class SimulatedBoard {
 public:
@@ -49,6 +53,8 @@ private:
     bool hpiReady(std::uint32_t hpi) const {
         return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
     }
+    // Stopped, and nothing written after a start: as at the open, and after every reset.
+    void holdDspInReset();
     // After a write of `count` words from `destination` on has succeeded.
     void wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination);
 

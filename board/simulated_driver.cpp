@@ -38,10 +38,10 @@ Result SimulatedDriver::call(DriverFunction function, Result failure, const std:
     return result;
 }
 
-std::int32_t SimulatedDriver::evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,
-                                             std::int32_t fourth) {
-    const std::string arguments = "port=" + hex(port) + " " + std::to_string(second) + " " +
-                                  std::to_string(third) + " " + std::to_string(fourth);
+std::int32_t SimulatedDriver::evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                             std::int32_t constant) {
+    const std::string arguments = "port=" + hex(port) + " " + std::to_string(setting1) + " " +
+                                  std::to_string(setting2) + " " + std::to_string(constant);
     auto settings = readBoardSettings(environment_);
     std::string problem;
     if (auto* error = std::get_if<SettingError>(&settings))
@@ -72,15 +72,15 @@ std::uint32_t SimulatedDriver::evmdsk54x_hpi_open(std::int32_t board) {
                 [&] { return board_.hpiOpen(board); });
 }
 
-std::int32_t SimulatedDriver::evmdsk54x_reset_dsp(std::int32_t board, std::int32_t option) {
+std::int32_t SimulatedDriver::evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) {
     return call(DriverFunction::ResetDsp, std::int32_t{0},
-                "board=" + std::to_string(board) + " " + std::to_string(option),
+                "board=" + std::to_string(board) + " " + std::to_string(constant),
                 [&] { return asResult(board_.resetDsp(board)); });
 }
 
-std::int32_t SimulatedDriver::evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t option) {
+std::int32_t SimulatedDriver::evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant) {
     return call(DriverFunction::UnresetDsp, std::int32_t{0},
-                "board=" + std::to_string(board) + " " + std::to_string(option),
+                "board=" + std::to_string(board) + " " + std::to_string(constant),
                 [&] { return asResult(board_.unresetDsp(board)); });
 }
 
@@ -92,21 +92,21 @@ std::int32_t SimulatedDriver::evmdsk54x_flash_access(std::int32_t board, std::in
 
 std::int32_t SimulatedDriver::evmdsk54x_hpi_write(std::uint32_t hpi, const std::uint16_t* words,
                                                   std::int32_t* count, std::uint32_t destination,
-                                                  std::int32_t fifth, std::int32_t sixth) {
+                                                  std::int32_t constant1, std::int32_t constant2) {
     const std::string shownCount = count ? std::to_string(*count) : std::string("null");
     return call(DriverFunction::HpiWrite, std::int32_t{0},
                 "hpi=" + std::to_string(hpi) + " count=" + shownCount + " dest=" + hex(destination) + " " +
-                    std::to_string(fifth) + " " + std::to_string(sixth),
+                    std::to_string(constant1) + " " + std::to_string(constant2),
                 [&] { return asResult(board_.hpiWrite(hpi, words, count, destination)); });
 }
 
 std::int32_t SimulatedDriver::evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
-                                                         std::uint32_t location, std::int32_t fourth,
-                                                         std::int32_t fifth) {
+                                                         std::uint32_t location, std::int32_t constant1,
+                                                         std::int32_t constant2) {
     const std::string shownValue = word ? hex(*word) : std::string("null");
     return call(DriverFunction::HpiWriteSingle, std::int32_t{0},
                 "hpi=" + std::to_string(hpi) + " value=" + shownValue + " location=" + hex(location) + " " +
-                    std::to_string(fourth) + " " + std::to_string(fifth),
+                    std::to_string(constant1) + " " + std::to_string(constant2),
                 [&] { return asResult(board_.hpiWriteSingle(hpi, word, location)); });
 }
 

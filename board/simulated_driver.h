@@ -23,18 +23,18 @@ public:
     // at every open, as the library reads the process environment.
     explicit SimulatedDriver(Environment environment);
 
-    std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,
-                                std::int32_t fourth) override;
+    std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                std::int32_t constant) override;
     std::uint32_t evmdsk54x_hpi_open(std::int32_t board) override;
-    std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t option) override;
-    std::int32_t evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t option) override;
+    std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) override;
+    std::int32_t evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant) override;
     std::int32_t evmdsk54x_flash_access(std::int32_t board, std::int32_t enable) override;
     std::int32_t evmdsk54x_hpi_write(std::uint32_t hpi, const std::uint16_t* words, std::int32_t* count,
-                                     std::uint32_t destination, std::int32_t fifth,
-                                     std::int32_t sixth) override;
+                                     std::uint32_t destination, std::int32_t constant1,
+                                     std::int32_t constant2) override;
     std::int32_t evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
-                                            std::uint32_t location, std::int32_t fourth,
-                                            std::int32_t fifth) override;
+                                            std::uint32_t location, std::int32_t constant1,
+                                            std::int32_t constant2) override;
     std::int32_t evmdsk54x_hpi_close(std::uint32_t hpi) override;
     std::int32_t evmdsk54x_close(std::int32_t board) override;
 

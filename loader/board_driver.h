@@ -21,22 +21,22 @@ public:
     virtual std::string bind() { return {}; }
 
     // -1 on failure, else the board handle.
-    virtual std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,
-                                        std::int32_t fourth) = 0;
+    virtual std::int32_t evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                        std::int32_t constant) = 0;
     // 0 on failure, else the HPI handle.
     virtual std::uint32_t evmdsk54x_hpi_open(std::int32_t board) = 0;
     // The rest: 0 on failure.
-    virtual std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t option) = 0;
-    virtual std::int32_t evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t option) = 0;
+    virtual std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) = 0;
+    virtual std::int32_t evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant) = 0;
     virtual std::int32_t evmdsk54x_flash_access(std::int32_t board, std::int32_t enable) = 0;
     // `count` words from `words` to DSP memory from `destination` on. The
     // driver reads the count through its pointer.
     virtual std::int32_t evmdsk54x_hpi_write(std::uint32_t hpi, const std::uint16_t* words,
                                              std::int32_t* count, std::uint32_t destination,
-                                             std::int32_t fifth, std::int32_t sixth) = 0;
+                                             std::int32_t constant1, std::int32_t constant2) = 0;
     virtual std::int32_t evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
-                                                    std::uint32_t location, std::int32_t fourth,
-                                                    std::int32_t fifth) = 0;
+                                                    std::uint32_t location, std::int32_t constant1,
+                                                    std::int32_t constant2) = 0;
     virtual std::int32_t evmdsk54x_hpi_close(std::uint32_t hpi) = 0;
     virtual std::int32_t evmdsk54x_close(std::int32_t board) = 0;
 };

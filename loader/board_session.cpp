@@ -12,6 +12,16 @@ namespace {
 
 constexpr const char* WRITE_FAILED = " -- failed";
 
+// The calls' constant arguments, passed for the same reason as the board
+// settings (board_session.h); only flash access's is known by its effect.
+constexpr std::int32_t OPEN_CONSTANT = 1;
+constexpr std::int32_t RESET_CONSTANT = 0; // also of taking the DSP out of reset
+constexpr std::int32_t FLASH_ACCESS_OFF = 0;
+constexpr std::int32_t BLOCK_WRITE_CONSTANT1 = 0;
+constexpr std::int32_t BLOCK_WRITE_CONSTANT2 = 0;
+constexpr std::int32_t ENTRY_WRITE_CONSTANT1 = 1;
+constexpr std::int32_t ENTRY_WRITE_CONSTANT2 = 0;
+
 } // namespace
 
 int BoardSession::runSteps(std::span<const Step> steps) {
@@ -36,8 +46,8 @@ int BoardSession::dsk_init() {
          }},
         {"", "evmdsk54x_open failed",
          [](BoardSession& s) {
-             s.BoardHandle_ =
-                 s.driver_.evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG, BOARD_OPEN_THIRD_ARG, 1);
+             s.BoardHandle_ = s.driver_.evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG,
+                                                       BOARD_OPEN_THIRD_ARG, OPEN_CONSTANT);
              return s.BoardHandle_ != -1; // 0 and other negative handles are valid
          }},
         {"\n**   Opening HPI", "evmdsk54x_hpi_open failed",
@@ -46,11 +56,15 @@ int BoardSession::dsk_init() {
              return s.HpiHandle_ != 0;
          }},
         {"\n**    Resetting DSP", "evmdsk54x_reset_dsp failed",
-         [](BoardSession& s) { return s.driver_.evmdsk54x_reset_dsp(s.BoardHandle_, 0) != 0; }},
+         [](BoardSession& s) { return s.driver_.evmdsk54x_reset_dsp(s.BoardHandle_, RESET_CONSTANT) != 0; }},
         {"\n**    Taking DSP out of reset", "evmdsk54x_unreset_dsp failed",
-         [](BoardSession& s) { return s.driver_.evmdsk54x_unreset_dsp(s.BoardHandle_, 0) != 0; }},
+         [](BoardSession& s) {
+             return s.driver_.evmdsk54x_unreset_dsp(s.BoardHandle_, RESET_CONSTANT) != 0;
+         }},
         {"\n**    Disabling FLASH access", "evmdsk54x_flash_access failed",
-         [](BoardSession& s) { return s.driver_.evmdsk54x_flash_access(s.BoardHandle_, 0) != 0; }},
+         [](BoardSession& s) {
+             return s.driver_.evmdsk54x_flash_access(s.BoardHandle_, FLASH_ACCESS_OFF) != 0;
+         }},
     };
     if (runSteps(OPEN_STEPS) != 0)
         return -1;
@@ -72,7 +86,8 @@ bool BoardSession::hpiWrite(std::span<const std::uint16_t> words, std::uint32_t 
     // The driver reads the count through a pointer: a variable of its own,
     // so that nothing the driver does to it reaches the reader's block.
     auto count = static_cast<std::int32_t>(words.size());
-    return driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, 0, 0) != 0;
+    return driver_.evmdsk54x_hpi_write(HpiHandle_, words.data(), &count, destination, BLOCK_WRITE_CONSTANT1,
+                                       BLOCK_WRITE_CONSTANT2) != 0;
 }
 
 int BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t destination) {
@@ -98,7 +113,8 @@ int BoardSession::writeBlock(std::span<const std::uint16_t> words, std::uint32_t
 
 int BoardSession::writeEntryPoint() {
     const std::uint16_t entryValue = BOOT_ENTRY_ADDRESS;
-    if (driver_.evmdsk54x_hpi_write_single(HpiHandle_, &entryValue, BOOT_ENTRY_LOCATION, 1, 0) != 0)
+    if (driver_.evmdsk54x_hpi_write_single(HpiHandle_, &entryValue, BOOT_ENTRY_LOCATION,
+                                           ENTRY_WRITE_CONSTANT1, ENTRY_WRITE_CONSTANT2) != 0)
         return 0;
     out_ << WRITE_FAILED;
     return -1;

@@ -12,8 +12,13 @@
 
 namespace hostload {
 
-// What the board is opened with.
-inline constexpr std::uint16_t BOARD_PORT = 0x378; // the port the board is attached to
+// What the board is opened with: the I/O base address of the port the board
+// is attached to (0x378, a PC's first parallel port), and two settings
+// whose meaning inside the driver is not documented where hostload can see
+// it. They are the values the board is brought up with, passed unchanged on
+// every run so that every driver sees the call it was written for; nothing
+// in hostload depends on what they select.
+inline constexpr std::uint16_t BOARD_PORT = 0x378;
 inline constexpr std::int32_t BOARD_OPEN_SECOND_ARG = 2;
 inline constexpr std::int32_t BOARD_OPEN_THIRD_ARG = 1;
 

@@ -1,6 +1,7 @@
 #include "boot_text_reader.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace hostload {
 namespace {
@@ -125,7 +126,7 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
 
     if (!expect("dest_addr") || !expect("=") || !readHexField("destination", destination))
         return Next::Refused;
-    if (destination.exceeds64Bits() || destination.value() > 0xFFFFFFFFu)
+    if (destination.exceeds64Bits() || destination.value() > std::numeric_limits<std::uint32_t>::max())
         return refuse(token_.line, "the destination " + shown(token_) + " does not fit in 32 bits");
     // The space value is never used; the line of four spaces follows.
     if (!expect("space"))

@@ -14,6 +14,11 @@
 
 namespace hostload {
 
+// The most words one block may hold, the size of the reader's block buffer.
+// secdump writes at most 2000 a block; ten times that lets a text load
+// whose writer cuts its sections into longer blocks, while the buffer, at
+// 40 KB, still lives in the reader itself. A longer block is refused, never
+// cut or loaded in parts.
 inline constexpr std::int32_t LOADER_BLOCK_CAPACITY = 20000;
 
 // A block as it was read: valid until the reader reads on.

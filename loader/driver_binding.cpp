@@ -1,5 +1,6 @@
 #include "driver_binding.h"
 
+#include "file_calls.h"
 #include "library_word_size.h"
 
 #include <optional>
@@ -34,11 +35,14 @@ struct NotLocated {
 // Only a regular file is taken: a FIFO would hang the load, a directory
 // is no library.
 std::string missingFileReason(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (std::filesystem::is_regular_file(status))
+    switch (kindAt(file)) {
+    case FileKind::Regular:
         return {};
-    return std::filesystem::exists(status) ? "not a regular file" : "no such file";
+    case FileKind::Missing:
+        return "no such file";
+    default:
+        return "not a regular file";
+    }
 }
 
 std::variant<Located, NotLocated> locate(const std::vector<DriverPlace>& places) {

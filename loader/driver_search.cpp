@@ -1,7 +1,8 @@
 #include "driver_search.h"
 
+#include "file_calls.h"
+
 #include <cwctype>
-#include <system_error>
 
 namespace hostload {
 namespace {
@@ -88,8 +89,7 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
     };
     for (const auto& candidate : candidates) {
         auto file = (programDirectory / candidate).lexically_normal();
-        std::error_code error;
-        if (std::filesystem::is_regular_file(file, error))
+        if (kindAt(file) == FileKind::Regular)
             return file;
     }
     return std::nullopt;

@@ -3,25 +3,21 @@
 #pragma once
 
 #include "byte_source.h"
+#include "file_calls.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace hostload {
 
-// What shows that a file was written to: its size and the time of its last
-// write, to the host's finest measure.
-struct FileState {
-    std::uint64_t size = 0;
-    std::int64_t writtenSeconds = 0;
-    std::int64_t writtenNanoseconds = 0;
-    bool operator==(const FileState&) const = default;
-};
-
 class FileSource final : public ByteSource {
 public:
-    enum class OpenError { None, CannotOpen, NotAFile };
+    // Why a file is not taken as a boot text.
+    struct OpenError {
+        enum class Kind { None, CannotOpen, NotAFile };
+        Kind kind = Kind::None;
+        int number = 0; // CannotOpen: the host's error number, EISDIR for a directory
+    };
 
     // nullptr when the file cannot be opened for reading or is a directory
     // (CannotOpen), or is a FIFO, a device or anything else that is not a
@@ -42,13 +38,5 @@ private:
     FileState opened_;
     mutable bool changed_ = false;
 };
-
-// Opens descriptors 0, 1 and 2 on the null device where they are closed, so
-// that no file the program opens later takes their place and receives what
-// is meant for standard output. Called first thing.
-void holdStandardDescriptors();
-
-// The host's text for an error number.
-std::string errorText(int error);
 
 } // namespace hostload

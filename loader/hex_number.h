@@ -40,6 +40,8 @@ constexpr int hexDigitValue(unsigned char c) { return HEX_DIGIT_VALUES[c]; }
 
 class HexNumber {
 public:
+    static constexpr std::size_t DIGITS_OF_64_BITS = 16;
+
     // Takes characters from the front of `text` while they continue the
     // number, and returns how many it took. Fewer than text.size() means
     // that the number has ended; all of them, that it may go on.
@@ -50,7 +52,7 @@ public:
     bool hasPrefix() const { return hasPrefix_; }
     std::size_t digits() const { return digits_; }
     std::uint64_t value() const { return value_; } // the low 64 bits
-    bool exceeds64Bits() const { return significantDigits_ > 16; }
+    bool exceeds64Bits() const { return significantDigits_ > DIGITS_OF_64_BITS; }
 
 private:
     enum class State { Start, LeadingZero, Digits };

@@ -3,6 +3,7 @@
 // The one place that turns what the load gives back into output and an
 // exit status.
 #include "boot_loader.h"
+#include "file_calls.h"
 #include "file_source.h"
 #include "library_driver.h"
 #include "shown_path.h"
@@ -47,7 +48,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     const std::string path = argv[1];
     hostload::FileSource::OpenError openError{};
     const auto bootText = hostload::FileSource::open(path, openError);
-    if (openError == hostload::FileSource::OpenError::NotAFile) {
+    if (openError.kind == hostload::FileSource::OpenError::Kind::NotAFile) {
         out << "!! Error:\n"
             << hostload::shownPath(path)
             << " is not a regular file: a pipe, a device or another stream cannot be known to be whole; "
@@ -55,7 +56,9 @@ int run(int argc, const char* const* argv, std::ostream& out) {
         return EXIT_FAILED;
     }
     if (!bootText) {
-        out << "File could not be opened for reading\n";
+        // The line scripts look for, then why, in the host's words.
+        out << "File could not be opened for reading\n"
+            << hostload::shownPath(path) << ": " << hostload::errorText(openError.number) << "\n";
         return EXIT_FAILED;
     }
 
@@ -79,7 +82,9 @@ int hostloadMain(int argc, const char* const* argv) {
     try {
         status = run(argc, argv, out);
     } catch (const std::exception& failure) {
-        // Only running out of memory gets here; the board stays as it was left.
+        // A fault of the program's own (std::logic_error: a driver function
+        // called before the driver was bound) or no memory left
+        // (std::bad_alloc); the board stays as it was left.
         out << "!! Error:\nhostload: " << failure.what() << "\n";
     }
     out.flush();

@@ -52,21 +52,21 @@ auto LibraryDriver::call(DriverFunction function, Arguments... arguments) {
 #endif
 }
 
-std::int32_t LibraryDriver::evmdsk54x_open(std::uint16_t port, std::int32_t second, std::int32_t third,
-                                           std::int32_t fourth) {
-    return call<decltype(&::evmdsk54x_open)>(DriverFunction::Open, port, second, third, fourth);
+std::int32_t LibraryDriver::evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                           std::int32_t constant) {
+    return call<decltype(&::evmdsk54x_open)>(DriverFunction::Open, port, setting1, setting2, constant);
 }
 
 std::uint32_t LibraryDriver::evmdsk54x_hpi_open(std::int32_t board) {
     return call<decltype(&::evmdsk54x_hpi_open)>(DriverFunction::HpiOpen, board);
 }
 
-std::int32_t LibraryDriver::evmdsk54x_reset_dsp(std::int32_t board, std::int32_t option) {
-    return call<decltype(&::evmdsk54x_reset_dsp)>(DriverFunction::ResetDsp, board, option);
+std::int32_t LibraryDriver::evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) {
+    return call<decltype(&::evmdsk54x_reset_dsp)>(DriverFunction::ResetDsp, board, constant);
 }
 
-std::int32_t LibraryDriver::evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t option) {
-    return call<decltype(&::evmdsk54x_unreset_dsp)>(DriverFunction::UnresetDsp, board, option);
+std::int32_t LibraryDriver::evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant) {
+    return call<decltype(&::evmdsk54x_unreset_dsp)>(DriverFunction::UnresetDsp, board, constant);
 }
 
 std::int32_t LibraryDriver::evmdsk54x_flash_access(std::int32_t board, std::int32_t enable) {
@@ -77,16 +77,18 @@ std::int32_t LibraryDriver::evmdsk54x_flash_access(std::int32_t board, std::int3
 // const; it only reads them.
 std::int32_t LibraryDriver::evmdsk54x_hpi_write(std::uint32_t hpi, const std::uint16_t* words,
                                                 std::int32_t* count, std::uint32_t destination,
-                                                std::int32_t fifth, std::int32_t sixth) {
-    return call<decltype(&::evmdsk54x_hpi_write)>(
-        DriverFunction::HpiWrite, hpi, const_cast<std::uint16_t*>(words), count, destination, fifth, sixth);
+                                                std::int32_t constant1, std::int32_t constant2) {
+    return call<decltype(&::evmdsk54x_hpi_write)>(DriverFunction::HpiWrite, hpi,
+                                                  const_cast<std::uint16_t*>(words), count, destination,
+                                                  constant1, constant2);
 }
 
 std::int32_t LibraryDriver::evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
-                                                       std::uint32_t location, std::int32_t fourth,
-                                                       std::int32_t fifth) {
-    return call<decltype(&::evmdsk54x_hpi_write_single)>(
-        DriverFunction::HpiWriteSingle, hpi, const_cast<std::uint16_t*>(word), location, fourth, fifth);
+                                                       std::uint32_t location, std::int32_t constant1,
+                                                       std::int32_t constant2) {
+    return call<decltype(&::evmdsk54x_hpi_write_single)>(DriverFunction::HpiWriteSingle, hpi,
+                                                         const_cast<std::uint16_t*>(word), location,
+                                                         constant1, constant2);
 }
 
 std::int32_t LibraryDriver::evmdsk54x_hpi_close(std::uint32_t hpi) {

@@ -1,6 +1,6 @@
 #include "text_scanner.h"
 
-#include "file_source.h"
+#include "file_calls.h"
 #include "hex_number.h"
 #include "shaped_lines.h"
 
@@ -28,9 +28,11 @@
 namespace hostload {
 namespace {
 
-// A byte that no boot text holds: a control character other than the white
-// space of a text, and DEL.
-constexpr bool isForeign(unsigned char c) { return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F; }
+constexpr char DEL = 0x7F;
+
+// A byte that no boot text holds: a control character (below a space) other
+// than the white space of a text, and DEL.
+constexpr bool isForeign(unsigned char c) { return (c < ' ' && !(c >= '\t' && c <= '\r')) || c == DEL; }
 
 std::size_t findForeignBytePortably(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at)
@@ -46,22 +48,28 @@ std::size_t findForeignBytePortably(std::string_view bytes) {
 // a tab sets it for all but the five bytes of white space.
 __attribute__((target("sse2"))) __m128i foreignSigns(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i notControl = _mm_adds_epu8(bytes, _mm_set1_epi8(0x80 - 0x20));
+    const __m128i notControl = _mm_adds_epu8(bytes, _mm_set1_epi8(0x80 - ' '));
     const __m128i notSpace =
         _mm_adds_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('\t')), _mm_set1_epi8(0x80 - ('\r' + 1 - '\t')));
-    return _mm_or_si128(_mm_andnot_si128(notControl, notSpace), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    return _mm_or_si128(_mm_andnot_si128(notControl, notSpace), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(DEL)));
 }
+
+constexpr std::size_t LANES = 16; // bytes in a register
+// Four registers a round, so that a text without a foreign byte costs one
+// test of the sign bits per 64 bytes.
+constexpr std::size_t ROUND = 4 * LANES;
 
 __attribute__((target("sse2"))) std::size_t findForeignByteSse2(std::string_view bytes) {
     std::size_t at = 0;
-    for (; at + 64 <= bytes.size(); at += 64) {
+    for (; at + ROUND <= bytes.size(); at += ROUND) {
         const char* const from = bytes.data() + at;
-        const __m128i any = _mm_or_si128(_mm_or_si128(foreignSigns(from), foreignSigns(from + 16)),
-                                         _mm_or_si128(foreignSigns(from + 32), foreignSigns(from + 48)));
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(foreignSigns(from), foreignSigns(from + LANES)),
+                         _mm_or_si128(foreignSigns(from + 2 * LANES), foreignSigns(from + 3 * LANES)));
         if (_mm_movemask_epi8(any) != 0)
-            break; // somewhere in these 64: found below
+            break; // somewhere in this round: found below
     }
-    for (; at + 16 <= bytes.size(); at += 16)
+    for (; at + LANES <= bytes.size(); at += LANES)
         if (const int mask = _mm_movemask_epi8(foreignSigns(bytes.data() + at)))
             return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     return at + findForeignBytePortably(bytes.substr(at));

@@ -24,7 +24,11 @@
 
 namespace hostload {
 
-inline constexpr std::size_t LOADER_TOKEN_SIZE = 20; // a token of 19 characters and its end
+// A token of 19 characters and its end. Every token the format writes is
+// shorter (the longest, a destination of 0x and eight digits, takes ten),
+// and so is any number of 64 bits with its 0x; of a longer token the first
+// 19 characters are kept, enough to show it in a refusal.
+inline constexpr std::size_t LOADER_TOKEN_SIZE = 20;
 
 // A whitespace-delimited token. A longer token is read whole but only its
 // first 19 characters are kept; `truncated` says so.
@@ -55,7 +59,11 @@ struct HexWord {
 class TextScanner {
 public:
     static constexpr int END = -1;
-    static constexpr std::size_t BUFFER_SIZE = 131072; // bytes read from the source at a time
+    // The most bytes read from the source at a time: enough that the cost of
+    // a read call vanishes against the bytes it brings (a full block of 2000
+    // words takes about 20 KB), small enough for the reader to hold without
+    // allocating.
+    static constexpr std::size_t BUFFER_SIZE = 131072;
 
     explicit TextScanner(ByteSource& source);
     ~TextScanner();

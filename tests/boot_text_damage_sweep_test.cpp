@@ -1,14 +1,19 @@
 // Every single-character change and every cut of a small boot text, loaded
 // onto a simulated board in this process. A changed text is refused, with
-// the line at or after the change, and the DSP is not started, or it loads
-// exactly the words of the intact text; the one change the format cannot
-// show is one to a destination address. A cut text is refused, or loads
-// exactly the whole blocks before the cut.
+// the line at or after the change and a reason the reader gives for a
+// damaged block, and the DSP is not started, or it loads exactly the words
+// of the intact text; the one change the format cannot show is one to a
+// destination address. A control character is refused for itself, on its
+// own line, whatever the words it leaves. A cut text is refused where it
+// ends, or loads exactly the whole blocks before the cut.
 #include "boot_text_writer.h"
 #include "hostload_runner.h"
 #include "in_process_board.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -83,14 +88,46 @@ bool loaded(const test_support::BoardLoad& load) {
     return std::holds_alternative<hostload::Loaded>(load.result);
 }
 
-TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
+bool isControlCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && (byte < '\t' || byte > '\r')) || byte == 0x7F;
+}
+
+std::string controlCharacterReason(char c) {
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the byte 0x%02X is a control character, which no boot text holds",
+                  static_cast<unsigned char>(c));
+    return reason;
+}
+
+// The start of every reason the reader gives for a damaged block, as the
+// boot text's description lists them.
+bool isABlockRefusal(const std::string& reason) {
+    static const std::vector<std::string> starts = {
+        "expected \"",
+        "the length ",
+        "the decimal length ",
+        "the destination ",
+        "word ",
+        "the block's ",
+        "the checksum line ",
+        "the block header ends early",
+        "the text ends in word ",
+        "a \"",
+    };
+    return std::any_of(starts.begin(), starts.end(),
+                       [&](const std::string& start) { return reason.starts_with(start); });
+}
+
+TEST(DamageSweep, EveryChangeIsRefusedForWhatItBrokeOrChangesNothing) {
     const std::string intact = smallBootText().text;
-    const auto reference = test_support::loadOnSimulatedBoard(intact, MEMORY_WORDS);
-    ASSERT_TRUE(loaded(reference));
-    ASSERT_EQ(test_support::firstDifference(reference.memory, memoryAfter(BLOCKS.size())), "");
+    const auto expected = memoryAfter(BLOCKS.size());
+    ASSERT_EQ(test_support::firstDifference(test_support::loadOnSimulatedBoard(intact, MEMORY_WORDS).memory,
+                                            expected),
+              "");
 
     const auto destination = destinationValues(intact);
-    const std::string replacements = std::string("017AFfx S\n\r,=(-q") + '\0' + '\x1B';
+    const std::string replacements = std::string("017AFfx S\n\r,=(-q") + '\0' + '\x1B' + '\x7F';
     std::uint64_t line = 1;
     std::size_t refused = 0;
     for (std::size_t at = 0; at < intact.size(); ++at) {
@@ -103,16 +140,25 @@ TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
             SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
                          " set to byte " + std::to_string(static_cast<unsigned char>(replacement)));
             EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
-            if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result)) {
+            const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result);
+            if (isControlCharacter(replacement)) {
+                // Never loaded, whatever the words: refused where it stands, for itself.
+                ASSERT_TRUE(refusal) << "a control character loaded";
+                EXPECT_EQ(refusal->reason, controlCharacterReason(replacement));
+                EXPECT_EQ(refusal->line, line);
+                EXPECT_FALSE(run.started);
+                ++refused;
+            } else if (refusal) {
                 ++refused;
                 EXPECT_GE(refusal->line, line) << refusal->reason;
+                EXPECT_TRUE(isABlockRefusal(refusal->reason)) << refusal->reason;
                 EXPECT_FALSE(run.started) << "refused, yet the DSP was started";
             } else if (destination[at]) {
                 // Moved, or written past the end and failed: never started on a partial load.
                 EXPECT_TRUE(loaded(run) || !run.started);
             } else {
                 EXPECT_TRUE(loaded(run)) << run.output;
-                EXPECT_EQ(test_support::firstDifference(run.memory, reference.memory), "");
+                EXPECT_EQ(test_support::firstDifference(run.memory, expected), "");
             }
         }
         line += intact[at] == '\n';
@@ -120,11 +166,12 @@ TEST(DamageSweep, EveryChangeIsRefusedOrChangesNothing) {
     EXPECT_GT(refused, intact.size()); // most changes show
 }
 
-TEST(DamageSweep, EveryCutIsRefusedOrLoadsTheWholeBlocksBeforeIt) {
+TEST(DamageSweep, EveryCutIsRefusedWhereTheTextEndsOrLoadsTheWholeBlocksBeforeIt) {
     const SmallText small = smallBootText();
     for (std::size_t cut = 0; cut <= small.text.size(); ++cut) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        const auto run = test_support::loadOnSimulatedBoard(small.text.substr(0, cut), MEMORY_WORDS);
+        const std::string text = small.text.substr(0, cut);
+        const auto run = test_support::loadOnSimulatedBoard(text, MEMORY_WORDS);
         EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
         std::size_t whole = 0;
         bool insideABlock = false;
@@ -132,11 +179,21 @@ TEST(DamageSweep, EveryCutIsRefusedOrLoadsTheWholeBlocksBeforeIt) {
             whole += small.commits[b] <= cut;
             insideABlock = insideABlock || (small.opened[b] <= cut && cut < small.commits[b]);
         }
-        if (!loaded(run)) {
-            EXPECT_TRUE(std::holds_alternative<hostload::BootTextRefusal>(run.result)) << run.output;
+        if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result)) {
             EXPECT_FALSE(run.started);
+            if (cut < small.opened[0]) {
+                // Before the first block begins: a text of no block.
+                EXPECT_EQ(refusal->line, hostload::WHOLE_TEXT);
+                EXPECT_TRUE(refusal->reason.starts_with("the text holds no block")) << refusal->reason;
+            } else {
+                // Where the text ends, for a block it breaks off.
+                EXPECT_EQ(refusal->line,
+                          static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+                EXPECT_TRUE(isABlockRefusal(refusal->reason)) << refusal->reason;
+            }
             continue;
         }
+        EXPECT_TRUE(loaded(run)) << run.output;
         // Only a cut between blocks, or right after a last word's comma,
         // cannot show; inside a block it must.
         EXPECT_FALSE(insideABlock) << "a cut inside a block loaded";

@@ -87,6 +87,77 @@ TEST(BootTextReader, ASectionTokenIsMatchedOnItsFirstSevenCharacters) {
     EXPECT_EQ(readAll("Sectio = a" + body).blocks.size(), 1u);
 }
 
+// Each limit of a block from both sides: the largest block, the highest
+// destination, a checksum of four digits, numbers of all sixteen digits a
+// 64-bit value has and with leading zeros, and the first values refused.
+TEST(BootTextReader, EachLimitTakesItsLargestValueAndRefusesTheNext) {
+    std::string fullWords;
+    std::vector<std::uint16_t> full(LOADER_BLOCK_CAPACITY);
+    std::uint16_t fullChecksum = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        full[i] = static_cast<std::uint16_t>(i * 0x9E37 + 1);
+        fullChecksum ^= full[i];
+        char word[16];
+        std::snprintf(word, sizeof word, "%s0x%04X,  ", i > 0 && i % 4 == 0 ? "\n    " : "",
+                      unsigned{full[i]});
+        fullWords += word;
+    }
+    char fullCheck[16];
+    std::snprintf(fullCheck, sizeof fullCheck, "0x%4X", unsigned{fullChecksum});
+    const std::string opener = "src_addr = 0x0 \n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<ReadBlock> block; // nullopt: refused for `reason`, on the line of what it names
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"20000 words", block(opener, "0x0", fullWords, "0x4E20 (20000)", fullCheck), ReadBlock{0, full}, ""},
+        {"20001 words", block(opener, "0x0", fullWords + "0x0001,", "0x4E21 (20001)", fullCheck),
+         std::nullopt, "the length 0x4E21 is more than 20000 words"},
+        {"the highest destination", block(opener, "0xFFFFFFFF", "0x0001,", "0x1 (1)", "0x   1"),
+         ReadBlock{0xFFFFFFFF, {1}}, ""},
+        {"past the highest", block(opener, "0x100000000", "0x0001,", "0x1 (1)", "0x   1"), std::nullopt,
+         "the destination \"0x100000000\" does not fit in 32 bits"},
+        {"a checksum of four digits", block(opener, "0x10", "0xABCD,", "0x1 (1)", "0xabcd"),
+         ReadBlock{0x10, {0xABCD}}, ""},
+        {"a checksum of five", block(opener, "0x10", "0xABCD,", "0x1 (1)", "0x0ABCD"), std::nullopt,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {"sixteen digits, with leading zeros",
+         block(opener, "0x00000000FFFFFFFF", "0x123456789ABCDEF0,", "0x0000000000000001 (1)", "0xDEF0"),
+         ReadBlock{0xFFFFFFFF, {0xDEF0}}, ""},
+        {"seventeen digits in a word, nineteen without 0x in a destination",
+         block(opener, "0000000000000000080", "0x123456789ABCDEF01,", "1 (1)", "0xEF01"),
+         ReadBlock{0x80, {0xEF01}}, ""},
+        {"a length of seventeen digits",
+         block(opener, "0x10", "0x0001,", "0x10000000000000001 (1)", "0x   1"), std::nullopt,
+         "the length \"0x10000000000000001\" is more than 20000 words"},
+        {"a destination of seventeen digits",
+         block(opener, "0x10000000000000080", "0x0001,", "0x1 (1)", "0x   1"), std::nullopt,
+         "the destination \"0x10000000000000080\" does not fit in 32 bits"},
+        {"a number of twenty characters",
+         block(opener, "0x000000000000000080", "0x0001,", "0x1 (1)", "0x   1"), std::nullopt,
+         "the destination \"0x00000000000000008...\" is not a hexadecimal number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadAll all = readAll(c.text);
+        if (c.block) {
+            EXPECT_FALSE(all.refusal) << all.refusal->reason;
+            EXPECT_EQ(all.blocks, std::vector<ReadBlock>{*c.block});
+        } else if (!all.refusal) {
+            ADD_FAILURE() << "loaded";
+        } else {
+            EXPECT_EQ(all.refusal->reason, c.reason);
+            const std::uint64_t line = c.reason.starts_with("the length")        ? 2
+                                       : c.reason.starts_with("the destination") ? 3
+                                                                                 : 8;
+            EXPECT_EQ(all.refusal->line, line);
+            EXPECT_TRUE(all.blocks.empty());
+        }
+    }
+}
+
 TEST(BootTextReader, LongTokensAndLinesAreReadWithoutHarm) {
     const std::string longToken(100000, 'z');
     const std::string body = block("src_addr = 0x0 \n", "0x10", "0x0001,", "0x1 (1)", "0x   1");

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -419,6 +420,13 @@ TEST(DriverBinding, ADriverThatCannotBeBoundFailsTheFirstStepAndIsNeverCalled) {
     EXPECT_EQ(out.str(),
               "\n**   Initializing DSK communication channel!! Error:\nno driver here\nName one.\n");
     EXPECT_EQ(driver.calls, 0);
+}
+
+// A call before the binding is a fault of the program's own: thrown, for
+// main to report, never made through an address not yet resolved.
+TEST(DriverBinding, ALibraryDriverCalledBeforeItIsBoundThrows) {
+    LibraryDriver driver(naming(SIMULATED_BOARD_LIBRARY));
+    EXPECT_THROW(driver.evmdsk54x_close(1), std::logic_error);
 }
 
 TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {

@@ -1,46 +1,56 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it.
 #include "boot_text_reader.h"
+#include "file_calls.h"
 #include "file_source.h"
+#include "interrupting_signals.h"
 #include "temp_dir.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace hostload;
 using test_support::TWO_BLOCKS;
 
 namespace {
 
-TEST(FileSource, OpensRegularFilesOnly) {
+TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     test_support::TempDir dir;
     test_support::writeFile(dir.path() / "boot.c", TWO_BLOCKS);
     std::filesystem::create_directory(dir.path() / "directory.c");
+    using Kind = FileSource::OpenError::Kind;
     struct Case {
         std::string path;
-        FileSource::OpenError error;
+        Kind kind;
+        int number;
     };
     const std::vector<Case> cases = {
-        {dir.file("boot.c"), FileSource::OpenError::None},
-        {dir.file("missing.c"), FileSource::OpenError::CannotOpen},
-        {dir.file("directory.c"), FileSource::OpenError::CannotOpen},
+        {dir.file("boot.c"), Kind::None, 0},
+        {dir.file("missing.c"), Kind::CannotOpen, ENOENT},
+        {dir.file("directory.c"), Kind::CannotOpen, EISDIR},
 #ifdef _WIN32
-        {"NUL", FileSource::OpenError::NotAFile},
+        {"NUL", Kind::NotAFile, 0},
 #else
-        {"/dev/null", FileSource::OpenError::NotAFile},
+        {"/dev/null", Kind::NotAFile, 0},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FileSource::OpenError error{};
+        FileSource::OpenError error{Kind::None, -1};
         const auto source = FileSource::open(c.path, error);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(source != nullptr, c.error == FileSource::OpenError::None);
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_EQ(error.number, c.number);
+        EXPECT_EQ(source != nullptr, c.kind == Kind::None);
     }
 }
 
@@ -121,5 +131,31 @@ TEST(FileSource, AChangeSeenOnceIsNotForgottenWhenItIsUndone) {
     std::filesystem::last_write_time(path, written);
     EXPECT_TRUE(source->changedWhileRead()); // what was read may be a mixture all the same
 }
+
+#ifndef _WIN32
+// A read that a signal interrupts before anything arrives is made again,
+// not taken for an error. (A regular file's reads are never interrupted;
+// a pipe's are.)
+TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        test_support::InterruptingSignals::Blocked blocked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(::write(ends[1], "Section", 7), 7);
+    });
+    SourceRead got;
+    char into[16];
+    {
+        test_support::InterruptingSignals signals;
+        got = readSome(ends[0], into);
+    }
+    writer.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(got.error, 0) << errorText(got.error);
+    EXPECT_EQ(std::string(into, got.bytes), "Section");
+}
+#endif
 
 } // namespace

@@ -34,58 +34,65 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text.replace(at, from.size(), to);
 }
 
-TEST(Hostload, LoadsEveryBlockWritesTheEntryAndCloses) {
-    BoardDir board;
-    const LoadRun run = board.load(TWO_BLOCKS);
-    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
-    const auto memory = board.memory();
-    ASSERT_EQ(memory.size(), 65536u);
-    EXPECT_EQ(std::vector<std::uint16_t>(memory.begin() + 0x80, memory.begin() + 0x88),
-              (std::vector<std::uint16_t>{0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043, 0x1234, 0}));
-    EXPECT_EQ(memory[0x7F], 0x0500);
+TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
+    for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
+        SCOPED_TRACE(text.find('\r') == std::string::npos ? "LF" : "CR LF");
+        BoardDir board;
+        const LoadRun run = board.load(text);
+        EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
+        const auto memory = board.memory();
+        ASSERT_EQ(memory.size(), 65536u);
+        EXPECT_EQ(
+            std::vector<std::uint16_t>(memory.begin() + 0x7F, memory.begin() + 0x88),
+            (std::vector<std::uint16_t>{0x0500, 0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043, 0x1234, 0}));
+    }
 }
 
-TEST(Hostload, CrLfLineEndsLoadAlike) {
+TEST(Hostload, WhatTheCommandLineAsksFor) {
+    const std::string usage = "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n";
+    const std::string cannotOpen = "File could not be opened for reading\n";
+#ifdef _WIN32
+    const int controlInAName = EINVAL; // no Windows name holds one
+#else
+    const int controlInAName = ENOENT;
+#endif
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output; // all of it, or its start where the rest names the host's places
+        bool wholeOutput;
+        int status;
+        bool boardOpened;
+    };
+    const std::vector<Case> cases = {
+        {{}, usage, true, 1, false},
+        {{"no-such.c"}, cannotOpen + "no-such.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
+        {{"no\x1B[2J.c"},
+         cannotOpen + "no\\x1B[2J.c: " + std::strerror(controlInAName) + "\n",
+         true,
+         -1,
+         false},
+        // Further arguments are ignored.
+        {{"boot.c", "more", "words"}, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE, true, 0, true},
+        // Then the driver it would load.
+        {{"--version"}, "hostload " DSK_VERSION "\n", false, 0, false},
+        // Then what it does, and where it looks for the driver.
+        {{"--help"}, usage + "\nLoads the boot text FILENAME, as secdump -out writes it,", false, 0, false},
+        // Only as the one word: with a second, the first names the boot text.
+        {{"--version", "more"}, cannotOpen + "--version: " + std::strerror(ENOENT) + "\n", true, -1, false},
+    };
     BoardDir board;
-    const LoadRun run = board.load(withCrLf(TWO_BLOCKS));
-    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
-    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
-}
-
-TEST(Hostload, UsageMissingFileAndExtraArguments) {
-    BoardDir board;
-    const LoadRun usage = board.run({});
-    EXPECT_EQ(usage.output, "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n");
-    EXPECT_EQ(usage.status, 1);
-    EXPECT_TRUE(usage.journal.empty());
-
-    const LoadRun missing = board.run({"no-such.c"});
-    EXPECT_EQ(missing.output, "File could not be opened for reading\n");
-    EXPECT_EQ(missing.status, hostExitStatus(-1));
-    EXPECT_TRUE(missing.journal.empty()); // the board was never opened
-
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    const LoadRun extra = board.run({"boot.c", "more", "words"});
-    EXPECT_EQ(extra.status, 0);
-    EXPECT_EQ(extra.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
-}
-
-TEST(Hostload, VersionAndHelpOnlyAsTheOneWord) {
-    BoardDir board;
-    const LoadRun version = board.run({"--version"});
-    EXPECT_EQ(lines(version.output).at(0), "hostload " DSK_VERSION); // then the driver it would load
-    EXPECT_EQ(version.status, 0);
-    const LoadRun help = board.run({"--help"});
-    EXPECT_EQ(help.output.substr(0, 72),
-              "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n\n");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(version.journal.empty() && help.journal.empty());
-    // With a second word, the first names the boot text.
-    const LoadRun named = board.run({"--version", "more"});
-    EXPECT_EQ(named.output, "File could not be opened for reading\n");
-    EXPECT_EQ(named.status, hostExitStatus(-1));
+    std::filesystem::create_directory(board.dir().path() / "directory.c");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
+        const LoadRun run = board.run(c.arguments);
+        EXPECT_EQ(c.wholeOutput ? run.output : run.output.substr(0, c.output.size()), c.output);
+        EXPECT_EQ(run.status, hostExitStatus(c.status));
+        EXPECT_EQ(run.journal.empty(), !c.boardOpened);
+    }
 }
 
 TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
@@ -213,6 +220,8 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     const std::vector<Case> cases = {
         {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
          "the decimal length \"(7)\" does not match the length 0x6 (6)"},
+        {replaced(TWO_BLOCKS, "(6)", "(66"), false, 3,
+         "the decimal length \"(66\" does not match the length 0x6 (6)"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
          "the length \"0xG\" is not a hexadecimal number"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
@@ -226,9 +235,13 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
         {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
          "the destination \"0x100000000\" does not fit in 32 bits"},
         {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
+        // A number ends at an x that does not follow its first character, a lone 0.
+        {replaced(TWO_BLOCKS, "0x0080", "10x80"), false, 8, "word 6 of 6 is not a hexadecimal number"},
         {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
          "the checksum line gives 0xC4 but the block's words give 0xC3"},
         {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {replaced(TWO_BLOCKS, "0x  C3", "00  C3"), false, 10,
          "the checksum line does not hold a 16-bit hexadecimal checksum"},
         {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
          "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
@@ -248,6 +261,9 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
                               7)),
          false, 8, "the byte 0x00 is a control character, which no boot text holds"},
         {"Section = .text\n", false, 2, "the block header ends early"},
+        // A byte no boot text holds right behind a block's last word: not even that block is written.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 7) + std::string(1, '\0'), true, 17,
+         "the byte 0x00 is a control character, which no boot text holds"},
         // The further block of a section whose src_addr line is damaged is
         // not passed over.
         {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,
@@ -274,12 +290,6 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
 
 TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
     BoardDir board;
-    std::filesystem::create_directory(board.dir().path() / "directory.c");
-    const LoadRun directory = board.run({"directory.c"});
-    EXPECT_EQ(directory.output, "File could not be opened for reading\n");
-    EXPECT_EQ(directory.status, hostExitStatus(-1));
-    EXPECT_TRUE(directory.journal.empty()); // the board was never opened
-
     // The COFF image named by mistake: its first byte is 0x02.
     const LoadRun image = board.load(readFile(DEMO_IMAGE));
     EXPECT_EQ(image.output, BOARD_UP + "!! Error:\nboot.c, line 1: the byte 0x02 is a control character, "
@@ -451,15 +461,34 @@ TEST(Hostload, AWritePastTheEndOfMemoryFails) {
 }
 
 TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
+    const std::string words = "\" for EVMDSK54X_MEMORY_WORDS: a number of words from 1 to 8388608";
+    const std::string fail =
+        "\" for EVMDSK54X_FAIL: a comma-separated list of driver function names, each with an optional @N";
+    const std::string handle =
+        "\" for EVMDSK54X_OPEN_HANDLE: a signed 32-bit handle other than -1, which means failure";
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
     struct Case {
         std::string setting;
         std::string value;
+        std::string said; // the line on standard error; one ending in ": " is followed by the host's reason
     };
     const std::vector<Case> cases = {
-        {"EVMDSK54X_MEMORY_WORDS", "0"},         {"EVMDSK54X_MEMORY_WORDS", "8388609"},
-        {"EVMDSK54X_MEMORY_WORDS", "lots"},      {"EVMDSK54X_FAIL", "evmdsk54x_frobnicate"},
-        {"EVMDSK54X_FAIL", "evmdsk54x_close@0"}, {"EVMDSK54X_OPEN_HANDLE", "-1"},
-        {"EVMDSK54X_OPEN_HANDLE", "4294967296"}, {"EVMDSK54X_MEMORY", "/nonexistent/dir/dsp.mem"},
+        {"EVMDSK54X_MEMORY_WORDS", "0", "evmdsk54x: bad value \"0" + words},
+        {"EVMDSK54X_MEMORY_WORDS", "8388609", "evmdsk54x: bad value \"8388609" + words},
+        {"EVMDSK54X_MEMORY_WORDS", "lots", "evmdsk54x: bad value \"lots" + words},
+        {"EVMDSK54X_FAIL", "evmdsk54x_frobnicate", "evmdsk54x: bad value \"evmdsk54x_frobnicate" + fail},
+        {"EVMDSK54X_FAIL", "evmdsk54x_close@0", "evmdsk54x: bad value \"evmdsk54x_close@0" + fail},
+        {"EVMDSK54X_OPEN_HANDLE", "-1", "evmdsk54x: bad value \"-1" + handle},
+        {"EVMDSK54X_OPEN_HANDLE", "4294967296", "evmdsk54x: bad value \"4294967296" + handle},
+        {"EVMDSK54X_MEMORY", "/nonexistent/dir/dsp.mem",
+         "evmdsk54x: cannot use the memory file /nonexistent/dir/dsp.mem named by EVMDSK54X_MEMORY: "},
+        {"EVMDSK54X_MEMORY", device,
+         "evmdsk54x: cannot use the memory file " + device +
+             " named by EVMDSK54X_MEMORY: it is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting + "=" + c.value);
@@ -468,10 +497,15 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         EXPECT_EQ(run.output,
                   "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        // After the board's word on what it is, one line that names the setting.
+        EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
+        // After the board's word on what it is, one line that says what is wrong.
         const auto said = lines(run.errors);
         ASSERT_EQ(said.size(), 2u) << run.errors;
-        EXPECT_NE(said[1].find(c.setting), std::string::npos) << run.errors;
+        if (c.said.ends_with(": ")) {
+            EXPECT_TRUE(said[1].starts_with(c.said) && said[1].size() > c.said.size()) << said[1];
+        } else {
+            EXPECT_EQ(said[1], c.said);
+        }
     }
 }
 

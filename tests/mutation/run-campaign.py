@@ -2,7 +2,7 @@
 """Plants one-line faults in a scratch copy of the tree, one at a time, and
 runs the test suite on each: a fault that no test stops is a missing test.
 
-    tests/mutation/run-campaign.py [--jobs N] [--only ID,...] [--keep DIR] MUTANTS...
+    tests/mutation/run-campaign.py [--jobs N] [--only ID,...] [--keep DIR] [--exclude REGEX] MUTANTS...
 
 Each MUTANTS file holds blocks separated by empty lines:
 
@@ -16,7 +16,10 @@ Each MUTANTS file holds blocks separated by empty lines:
 block that begin with "#" are comments. The scratch copy is built once;
 each fault is then built incrementally, the tests run with ctest, and the
 file put back. The table at the end says, for each fault, which tests
-failed, or that none did. Not part of CI: a campaign takes a minute or so a
+failed, or that none did. --exclude leaves out the tests whose names match
+(ctest -E), such as the other program's, which no fault here can reach
+and whose timing-bound tests would otherwise count a fault they did not
+see as caught. Not part of CI: a campaign takes a minute or so a
 fault.
 """
 import argparse
@@ -66,6 +69,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--only", default="", help="comma-separated ids")
     parser.add_argument("--keep", help="scratch directory to use and keep (made when missing)")
+    parser.add_argument("--exclude", help="tests to leave out, as a ctest -E regular expression")
     args = parser.parse_args()
 
     source = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True, text=True,
@@ -99,10 +103,11 @@ def main():
             sys.exit(f"{mutant['id']}: the text to find stands {text.count(mutant['find'])} times in {mutant['file']}")
 
     jobs = str(args.jobs)
+    ctest = ["ctest", "--test-dir", build, "-j", jobs, "--timeout", "300"] + (["-E", args.exclude] if args.exclude else [])
     if run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], tree, os.path.join(logs, "configure.log")) or \
        run(["cmake", "--build", build, "-j", jobs], tree, os.path.join(logs, "build.log")):
         sys.exit(f"the unchanged tree does not build: see {logs}")
-    if run(["ctest", "--test-dir", build, "-j", jobs, "--timeout", "300"], tree, os.path.join(logs, "tests.log")):
+    if run(ctest, tree, os.path.join(logs, "tests.log")):
         sys.exit(f"the unchanged tree fails its tests: see {logs}/tests.log")
 
     results = []
@@ -117,7 +122,7 @@ def main():
                 outcome = "does not build"
             else:
                 try:
-                    status = run(["ctest", "--test-dir", build, "-j", jobs, "--timeout", "300"], tree, log, timeout=3600)
+                    status = run(ctest, tree, log, timeout=3600)
                 except subprocess.TimeoutExpired:
                     status, outcome = 1, "caught: the suite hung"
                 else:
@@ -133,7 +138,8 @@ def main():
     run(["cmake", "--build", build, "-j", jobs], tree, os.path.join(logs, "restore.log"))
     print("\n| fault | where | planted | outcome |\n|---|---|---|---|")
     for mutant, line, outcome in results:
-        planted = f"`{mutant['find'].strip()}` → `{mutant['into'].strip()}`"
+        # A bar inside a table's cell ends the cell, code or not.
+        planted = f"`{mutant['find'].strip()}` → `{mutant['into'].strip()}`".replace("|", "\\|")
         why = f" ({mutant['why']})" if outcome == "SURVIVED" and mutant.get("why") else ""
         print(f"| {mutant['id']} | {mutant['file']}:{line} | {planted} | {outcome}{why} |")
     survived = sum(1 for _, _, outcome in results if outcome == "SURVIVED")

@@ -28,6 +28,7 @@
 #define STAND_IN_EXPORT __attribute__((visibility("default")))
 #endif
 
+#define PORT 0x378
 #define BOARD 7
 #define HPI 0x4321
 #define ENTRY_ADDRESS 0x0500
@@ -37,23 +38,23 @@
 int standInMissingPortAccess(void);
 #endif
 
-STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t second, int32_t third,
-                                                     int32_t fourth) {
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2,
+                                                     int32_t constant) {
 #ifdef STAND_IN_UNRESOLVED
     if (standInMissingPortAccess() != 0)
         return -1;
 #endif
-    return port == 0x378 && second == 2 && third == 1 && fourth == 1 ? BOARD : -1;
+    return port == PORT && setting1 == 2 && setting2 == 1 && constant == 1 ? BOARD : -1;
 }
 
 STAND_IN_EXPORT uint32_t STAND_IN_CALL evmdsk54x_hpi_open(int32_t board) { return board == BOARD ? HPI : 0; }
 
-STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_reset_dsp(int32_t board, int32_t option) {
-    return board == BOARD && option == 0;
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_reset_dsp(int32_t board, int32_t constant) {
+    return board == BOARD && constant == 0;
 }
 
-STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t option) {
-    return board == BOARD && option == 0;
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t constant) {
+    return board == BOARD && constant == 0;
 }
 
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_flash_access(int32_t board, int32_t enable) {
@@ -62,15 +63,17 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_flash_access(int32_t board, int3
 
 #ifndef STAND_IN_WITHOUT_WRITES
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                                          uint32_t destination, int32_t fifth, int32_t sixth) {
+                                                          uint32_t destination, int32_t constant1,
+                                                          int32_t constant2) {
     (void)destination;
-    return hpi == HPI && words && count && *count >= 0 && fifth == 0 && sixth == 0;
+    return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;
 }
 
-STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
-                                                                 int32_t fourth, int32_t fifth) {
-    return hpi == HPI && word && *word == ENTRY_ADDRESS && location == ENTRY_LOCATION && fourth == 1 &&
-           fifth == 0;
+STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word,
+                                                                 uint32_t location, int32_t constant1,
+                                                                 int32_t constant2) {
+    return hpi == HPI && word && *word == ENTRY_ADDRESS && location == ENTRY_LOCATION && constant1 == 1 &&
+           constant2 == 0;
 }
 #endif
 

@@ -14,11 +14,14 @@ namespace secdump {
 class ImageFile final : public ImageSource {
 public:
     enum class OpenError { None, CannotOpen, NotRepositionable, NotRegular };
-
-    // nullptr with `error` set when the image cannot be opened (a
-    // directory cannot), cannot be read at offsets (a pipe cannot), or is
-    // not a regular file (a device).
-    static std::unique_ptr<ImageFile> open(const std::string& path, OpenError& error);
+    struct Opened {
+        std::unique_ptr<ImageFile> file;
+        // Without a file: it cannot be opened (a directory cannot), cannot
+        // be read at offsets (a pipe cannot), or is not a regular file (a
+        // device).
+        OpenError error = OpenError::None;
+    };
+    static Opened open(const std::string& path);
     ~ImageFile() override;
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;

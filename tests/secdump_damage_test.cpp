@@ -191,6 +191,10 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
         {"\x1B[2J", "\\x1B[2J", "0x1B"},
         {"t\tb", "t\\x09b", "0x09"},
         {"del\x7F", "del\\x7F", "0x7F"},
+        {"us\x1F", "us\\x1F", "0x1F"},
+        {"cr\r", "cr\\x0D", "0x0D"},
+        // The printable neighbours of the controls.
+        {" a~", " a~", nullptr},
         // A C1 control may drive a terminal, but a boot text carries it.
         {"c1\x9B"
          "1m",

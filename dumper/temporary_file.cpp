@@ -61,12 +61,14 @@ bool sameMount(int file, int directory) {
 // name takes this one too. It never ends in ".c".
 bool randomName(std::string& name) {
     constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz234567";
-    unsigned char bytes[12];
+    constexpr unsigned LETTER_BITS = 5;
+    static_assert(sizeof LETTERS - 1 == 1u << LETTER_BITS);
+    unsigned char bytes[60 / LETTER_BITS]; // a letter from each
     if (!randomBytes(bytes, sizeof bytes))
         return false;
     name = "secdump-incomplete-";
     for (const unsigned char byte : bytes)
-        name += LETTERS[byte & 31];
+        name += LETTERS[byte & ((1u << LETTER_BITS) - 1)];
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // The two upper-case hexadecimal digits of every byte value.
 constexpr auto HEX_PAIRS = [] {
     constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::array<char, 2 * 256> pairs{};
+    std::array<char, std::size_t{2} * 256> pairs{};
     for (std::size_t value = 0; value < 256; ++value) {
         pairs[2 * value] = DIGITS[value >> 4];
         pairs[2 * value + 1] = DIGITS[value & 0xF];

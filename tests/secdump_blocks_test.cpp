@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using coff_image::Image;
 using coff_image::Layout;
 using coff_image::loaded;
@@ -114,6 +116,42 @@ TEST(SecdumpBlocks, ALargeImageIsDumpedWordForWordAndListedWithoutOut) {
     EXPECT_EQ(listed.output, listing);
     EXPECT_EQ(listed.status, 0x80);
     EXPECT_FALSE(listed.bootText);
+}
+
+// As many sections as the file header can count, each of one word: a
+// listing of megabytes, and as many section lines.
+TEST(SecdumpBlocks, TheMostSectionsAnImageCanHold) {
+    Image image;
+    std::string listing;
+    std::string text;
+    for (std::uint32_t s = 0; s < 65535; ++s) {
+        char name[8];
+        std::snprintf(name, sizeof name, "s%u", s);
+        const auto word = static_cast<std::uint16_t>(s * 7);
+        image.sections.push_back(loaded(name, s, {word}));
+        char line[40];
+        std::snprintf(line, sizeof line, "%s\t\t%04xh\t\t0001h\tPROG\n", name, s);
+        listing += line;
+        text += expectedSection(name, s, 0, std::vector<std::uint16_t>{word});
+    }
+    for (const bool withBootText : {true, false}) {
+        SCOPED_TRACE(withBootText);
+        const DumpRun run = dumpImage(image, "2\n", withBootText);
+        EXPECT_EQ(firstDifferentLine(SECDUMP_PROMPT +
+                                         "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                         "Optional header = 0 \n"
+                                         "\nSection\t\tAddress\t\tSize\tPage\n"
+                                         "---------------------------------------------\n" +
+                                         listing + "\nEntry Point is: 0000\n\n" +
+                                         (withBootText ? "Output file is prog.out.c\n" : ""),
+                                     run.output),
+                  "");
+        EXPECT_EQ(run.status, 0);
+        if (withBootText)
+            EXPECT_EQ(firstDifferentLine(text, run.bootText.value_or("no boot text")), "");
+        else
+            EXPECT_FALSE(run.bootText);
+    }
 }
 
 } // namespace

@@ -351,19 +351,26 @@ TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
 }
 
 TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
+    // A text of a few lines, and one of megabytes, copied in pieces.
+    coff_image::Image large;
+    large.sections = {coff_image::loaded(".text", 0x80, std::vector<std::uint16_t>(150000, 0x1234))};
     const SmallImage small;
-    DumpDir dump(small.bytes);
-    fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
-    EXPECT_EQ(dump.run().status, 0x80);
-    EXPECT_EQ(dump.bootText(), small.text);
-    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), small.text);
-    EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
-    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+    for (const auto& [bytes, text] :
+         {std::pair(small.bytes, small.text), std::pair(coff_image::build(large), textOf(large))}) {
+        SCOPED_TRACE(text.size());
+        DumpDir dump(bytes);
+        fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
+        EXPECT_EQ(dump.run().status, 0x80);
+        EXPECT_TRUE(dump.bootText() == text) << "a boot text of " << dump.bootText().size() << " bytes";
+        EXPECT_TRUE(readFile(dump.dir.path() / "deploy.c") == text);
+        EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
+        EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
 
-    // A run that fails leaves both names empty.
-    EXPECT_EQ(dump.run("x\n").status, 1);
-    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
-    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+        // A run that fails leaves both names empty.
+        EXPECT_EQ(dump.run("x\n").status, 1);
+        EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
+        EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+    }
 }
 
 TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
@@ -477,6 +484,37 @@ TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
+// A user sees each section listed as its words begin: here the run is held
+// in its first write to a FIFO that is not read yet.
+TEST(SecdumpBootTextFile, EachSectionIsListedBeforeItsWordsAreWritten) {
+    DumpDir dump(bigImage());
+    fs::remove(dump.dir.path() / "prog.out.c");
+    const std::string fifo = dump.dir.file("prog.out.c");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
+    const std::string listed = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                                "Optional header = 0 \n"
+                                                "\nSection\t\tAddress\t\tSize\tPage\n"
+                                                "---------------------------------------------\n"
+                                                ".text\t\t0080h\t\t61a80h\tPROG\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run.outputSoFar() != listed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(run.outputSoFar(), listed);
+
+    // Read, the FIFO lets the run go on to its end.
+    ::fcntl(reader, F_SETFL, 0);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(reader);
+    EXPECT_EQ(run.wait().status, 0x80);
+    EXPECT_TRUE(text == textOf(bigImageSections())) << "a text of " << text.size() << " bytes";
+}
+
 TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
     const SmallImage small;
     TempDir dir;
@@ -486,6 +524,9 @@ TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
     writeFile(dir.path() / image, small.bytes);
     const auto run = runProcess(SECDUMP_EXE, {"-out", image}, secdumpOptions("2\n", dir.path().string()));
     EXPECT_EQ(run.status, 0x80) << run.output;
+    // Lines longer than the printer's own buffer, whole.
+    EXPECT_EQ(run.output.find(SECDUMP_PROMPT + "App File: " + image + "   Thu Jan 01 00:00:00 1970\n"), 0u);
+    EXPECT_EQ(run.output.substr(run.output.rfind("\nOutput file is ")), "\nOutput file is " + image + ".c\n");
     EXPECT_EQ(readFile(dir.path() / (image + ".c")), small.text);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
@@ -506,6 +547,30 @@ TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
         EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
     }
+}
+
+// A listing whose last lines are lost, after all the rest went out: the
+// run still fails before its text takes the boot text's place.
+TEST(SecdumpBootTextFile, AListingWhoseEndIsLostFailsTheRun) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string upToTheEntryPoint = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                                           "Optional header = 0 \n"
+                                                           "\nSection\t\tAddress\t\tSize\tPage\n"
+                                                           "---------------------------------------------\n"
+                                                           ".text\t\t0080h\t\t0003h\tPROG\n";
+    // Every file may grow to that size, and no further: the boot text is smaller.
+    ASSERT_LT(small.text.size(), upToTheEntryPoint.size());
+    const auto run =
+        runProcess("/usr/bin/prlimit",
+                   {"--fsize=" + std::to_string(upToTheEntryPoint.size()), SECDUMP_EXE, "-out", "prog.out"},
+                   secdumpOptions("2\n", dump.dir.path().string()));
+    EXPECT_EQ(run.output, upToTheEntryPoint);
+    EXPECT_EQ(run.errors,
+              std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(dump.bootText(), "");
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
 } // namespace

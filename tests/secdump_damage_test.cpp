@@ -199,6 +199,10 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
         {"c1\x9B"
          "1m",
          "c1\\x9B1m", nullptr},
+        // The last C1 control and the first byte after them; a line feed
+        // as an overlong form, which no terminal should take for one.
+        {"c1\x9F\xA0", "c1\\x9F\xA0", nullptr},
+        {"o\xC0\x8A", "o\xC0\\x8A", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -113,15 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BothLayouts, ::testing::Values(Layout::Coff1, 
                          [](const auto& info) { return info.param == Layout::Coff1 ? "Coff1" : "Coff2"; });
 
 TEST(SecdumpListing, OptionalHeaderIsShownAndSkipped) {
-    Image image = smallImage(Layout::Coff2);
-    image.optionalHeader.assign(28, 0xEE); // would read as garbage headers if not skipped
-    const DumpRun run = dumpImage(image);
-    const std::string expected = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
-                                 "Optional header = 28 \n"
-                                 "COFF (.out) file\n" +
-                                 SMALL_LISTING.substr(SMALL_LISTING.find(LISTING_HEAD));
-    EXPECT_EQ(run.output, SECDUMP_PROMPT + expected + "Output file is prog.out.c\n");
-    EXPECT_EQ(*run.bootText, SMALL_BOOT_TEXT);
+    // The smallest, 28 bytes, and a size whose high byte counts.
+    for (const std::size_t size : {1, 28, 0x123}) {
+        SCOPED_TRACE(size);
+        Image image = smallImage(Layout::Coff2);
+        image.optionalHeader.assign(size, 0xEE); // would read as garbage headers if not skipped
+        const DumpRun run = dumpImage(image);
+        const std::string expected = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                     "Optional header = " +
+                                     std::to_string(size) +
+                                     " \n"
+                                     "COFF (.out) file\n" +
+                                     SMALL_LISTING.substr(SMALL_LISTING.find(LISTING_HEAD));
+        EXPECT_EQ(run.output, SECDUMP_PROMPT + expected + "Output file is prog.out.c\n");
+        EXPECT_EQ(run.bootText.value_or("no boot text"), SMALL_BOOT_TEXT);
+    }
 }
 
 TEST(SecdumpListing, NoSectionsGivesTheHeadingsAndEntryZero) {

@@ -101,7 +101,7 @@ bool completeRun(BootTextFile* bootText, BlockWriter& writer, const Names& names
     // then leaves no text: so it is known before the text takes its place.
     out.flush();
     if (listing.error() != 0)
-        return false; // reported by main
+        return false; // reported by secdumpMain
     if (bootText) {
         if (const int error = bootText->commit())
             return cannotWrite(error);

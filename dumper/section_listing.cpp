@@ -13,7 +13,6 @@ void SectionListing::printHead(const std::string& imagePath, const CoffFileHeade
         print(out_, "COFF (.out) file\n");
     print(out_, "\nSection\t\tAddress\t\tSize\tPage\n");
     print(out_, "---------------------------------------------\n");
-    // A user sees how far a long run has come.
     out_.flush();
 }
 
@@ -22,8 +21,9 @@ void SectionListing::printSection(const CoffSectionHeader& header, std::uint32_t
     print(out_, "%4.4xh\t\t", static_cast<unsigned>(header.physicalAddress));
     print(out_, "%4.4xh\t", static_cast<unsigned>(sizeInWords));
     print(out_, header.page == 0 ? "PROG\n" : "DATA\n");
-    out_.flush();
 }
+
+void SectionListing::endSection() { out_.flush(); }
 
 void SectionListing::printEntryPoint(std::uint32_t entryAddress) {
     print(out_, "\nEntry Point is: %4.4x\n\n", static_cast<unsigned>(entryAddress));

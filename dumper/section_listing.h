@@ -19,6 +19,9 @@ public:
     void printHead(const std::string& imagePath, const CoffFileHeader& header);
     // The section's line, with `sizeInWords` as the size that the walk uses.
     void printSection(const CoffSectionHeader& header, std::uint32_t sizeInWords);
+    // After the section's words, if any, went to the writer: a user sees
+    // how far a long run has come.
+    void endSection();
     void printEntryPoint(std::uint32_t entryAddress);
 
 private:

@@ -137,6 +137,7 @@ WalkResult Walk::run() {
             if ((result.problem = dumpSection(index, header, role.sizeInWords)))
                 return result;
         }
+        listing_.endSection();
     }
     listing_.printEntryPoint(result.entryAddress);
     return result;

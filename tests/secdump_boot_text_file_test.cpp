@@ -484,10 +484,12 @@ TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
-// A user sees each section listed as its words begin: here the run is held
-// in its first write to a FIFO that is not read yet.
-TEST(SecdumpBootTextFile, EachSectionIsListedBeforeItsWordsAreWritten) {
-    DumpDir dump(bigImage());
+// A user sees each section listed once its words are written: here the run
+// is held in the second section's words, by a FIFO that is not read yet.
+TEST(SecdumpBootTextFile, EachSectionIsListedOnceItsWordsAreWritten) {
+    coff_image::Image image = bigImageSections();
+    image.sections.insert(image.sections.begin(), coff_image::loaded("first", 0x10, {1, 2, 3}));
+    DumpDir dump(coff_image::build(image));
     fs::remove(dump.dir.path() / "prog.out.c");
     const std::string fifo = dump.dir.file("prog.out.c");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -498,10 +500,12 @@ TEST(SecdumpBootTextFile, EachSectionIsListedBeforeItsWordsAreWritten) {
                                                 "Optional header = 0 \n"
                                                 "\nSection\t\tAddress\t\tSize\tPage\n"
                                                 "---------------------------------------------\n"
-                                                ".text\t\t0080h\t\t61a80h\tPROG\n";
+                                                "first\t\t0010h\t\t0003h\tPROG\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (run.outputSoFar() != listed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // And no more while the run is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(run.outputSoFar(), listed);
 
     // Read, the FIFO lets the run go on to its end.
@@ -511,8 +515,8 @@ TEST(SecdumpBootTextFile, EachSectionIsListedBeforeItsWordsAreWritten) {
     for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(got));
     ::close(reader);
-    EXPECT_EQ(run.wait().status, 0x80);
-    EXPECT_TRUE(text == textOf(bigImageSections())) << "a text of " << text.size() << " bytes";
+    EXPECT_EQ(run.wait().status, 0); // the first section is not the code section
+    EXPECT_TRUE(text == textOf(image)) << "a text of " << text.size() << " bytes";
 }
 
 TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {

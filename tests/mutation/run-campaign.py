@@ -137,7 +137,8 @@ def main():
     run(["cmake", "--build", build, "-j", jobs], tree, os.path.join(logs, "restore.log"))
     print("\n| fault | where | planted | outcome |\n|---|---|---|---|")
     for mutant, line, outcome in results:
-        shown = lambda text: " ⏎ ".join(line.strip() for line in text.splitlines()) or "(nothing)"
+        # A "|" in the code would end the table's cell.
+        shown = lambda text: (" ⏎ ".join(line.strip() for line in text.splitlines()) or "(nothing)").replace("|", "\\|")
         planted = f"`{shown(mutant['find'])}` → `{shown(mutant['into'])}`"
         why = f" ({mutant['why']})" if outcome == "SURVIVED" and mutant.get("why") else ""
         print(f"| {mutant['id']} | {mutant['file']}:{line} | {planted} | {outcome}{why} |")

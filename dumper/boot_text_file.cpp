@@ -1,46 +1,30 @@
 #include "boot_text_file.h"
 
+#include "boot_text_writer.h"
 #include "host_file.h"
 #include "signal_cleanup.h"
 #include "temporary_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string_view>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace secdump {
 namespace {
 
-// Read as well as written: read only to see that it is a boot text.
-#ifdef _WIN32
-// Text mode: the host's line ends are CR LF.
-constexpr int OPEN_BOOT_TEXT = _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_TEXT;
-// The copy takes the bytes that text mode wrote as they are.
-void copyAsBytes(int descriptor) { ::_setmode(descriptor, _O_BINARY); }
-#else
-constexpr int OPEN_BOOT_TEXT = O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC;
-void copyAsBytes(int) {}
-#endif
-
-// What secdump writes first, and so what every boot text that is not empty
-// begins with.
-constexpr std::string_view SECTION_LINE_START = "Section = ";
-
 // 0 when the file begins as a boot text, -1 when it does not, else the
 // error number of the read.
 int checkBeginning(int descriptor) {
-    char start[SECTION_LINE_START.size()];
+    // What secdump writes first, and so what every boot text that is not
+    // empty begins with.
+    char start[SECTION_LINE_KEY.size()];
     const FileRead got = readAt(descriptor, start, 0);
     if (got.error != 0)
         return got.error;
-    return std::string_view(start, got.bytes) == SECTION_LINE_START ? 0 : -1;
+    return std::string_view(start, got.bytes) == SECTION_LINE_KEY ? 0 : -1;
 }
 
+// A copy of the text in reads and writes of a mebibyte: few calls, and
+// little memory beside the text's own.
 constexpr std::size_t COPY_SIZE = std::size_t{1} << 20;
 
 } // namespace
@@ -51,17 +35,17 @@ BootTextFile::BootTextFile(Placement placement, int target, bool regular,
 
 BootTextFile::Opened BootTextFile::open(const std::string& name) {
     catchEndingSignals();
-    int target = openFile(name, OPEN_BOOT_TEXT);
+    // Read as well as written: read only to see that it is a boot text.
+    int target = openFile(name, Access::ReadWriteText);
     if (target < 0)
         return {nullptr, errno};
     const FileStatus status = statusOf(target);
-#ifndef _WIN32
     if (status.kind == FileKind::Fifo) {
         // Open for reading too, a FIFO does not wait for a reader, and the
         // text would be lost in it when none came: it is opened again for
         // writing alone, as a plain open for writing would, and waits.
         closeFile(target);
-        target = openFile(name, O_WRONLY | O_CLOEXEC);
+        target = openFile(name, Access::WriteText);
         if (target < 0)
             return {nullptr, errno};
         const FileStatus again = statusOf(target);
@@ -70,7 +54,6 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
             return {nullptr, EAGAIN};
         }
     }
-#endif
     if (status.kind != FileKind::Regular)
         return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, false, nullptr))};
 
@@ -114,8 +97,9 @@ int BootTextFile::write(std::string_view text) {
 }
 
 int BootTextFile::copyBack() {
-    copyAsBytes(temporary_->descriptor());
-    copyAsBytes(target_);
+    // The copy takes the bytes that text mode wrote as they are.
+    useBytesAsTheyStand(temporary_->descriptor());
+    useBytesAsTheyStand(target_);
     emptyOnSignal(target_);
     const auto buffer = std::make_unique_for_overwrite<char[]>(COPY_SIZE);
     for (std::uint64_t offset = 0;;) {
@@ -148,16 +132,6 @@ int BootTextFile::commit() {
     }
     committed_ = error == 0;
     return error;
-}
-
-void holdStandardDescriptors() {
-#ifndef _WIN32
-    // The lowest free descriptor is the one found closed. (Windows' C
-    // runtime keeps its three for the standard streams, open or not.)
-    for (int descriptor = 0; descriptor <= 2; ++descriptor)
-        if (::fcntl(descriptor, F_GETFD) == -1)
-            ::open("/dev/null", O_RDWR);
-#endif
 }
 
 } // namespace secdump

@@ -61,9 +61,4 @@ private:
     bool committed_ = false;
 };
 
-// Opens descriptors 0, 1 and 2 on the null device where they are closed, so
-// that the boot text cannot take the place of standard output and receive
-// the listing. Called first thing.
-void holdStandardDescriptors();
-
 } // namespace secdump

@@ -1,5 +1,6 @@
 #include "boot_text_writer.h"
 
+#include "coff_records.h"
 #include "data_lines.h"
 
 #include <algorithm>
@@ -58,13 +59,12 @@ char* BlockWriter::room() {
 void BlockWriter::writeSectionLine(std::string_view sectionName) {
     if (!BootTextEnabled())
         return;
-    constexpr std::string_view KEY = "Section = ";
-    // A section name is at most eight characters; anything longer is the
-    // caller's fault, never the image's.
-    if (sectionName.size() > 8)
+    // Anything longer is the caller's fault, never the image's: its field
+    // holds no more.
+    if (sectionName.size() > coff_section_header::NAME_SIZE)
         throw std::logic_error("section name longer than 8 characters");
     char* at = room();
-    at = std::copy(KEY.begin(), KEY.end(), at);
+    at = std::copy(SECTION_LINE_KEY.begin(), SECTION_LINE_KEY.end(), at);
     at = std::copy(sectionName.begin(), sectionName.end(), at);
     *at++ = '\n';
     used_ = static_cast<std::size_t>(at - buffer_.get());

@@ -2,6 +2,7 @@
 // hexadecimal words, each block with its destination and a checksum.
 #pragma once
 
+#include "data_lines.h"
 #include "text_sink.h"
 
 #include <array>
@@ -14,6 +15,8 @@
 namespace secdump {
 
 inline constexpr std::size_t MAX_BLOCK_WORDS = 2000;
+// The section line's key: what every boot text that is not empty begins with.
+inline constexpr std::string_view SECTION_LINE_KEY = "Section = ";
 
 struct BootBlock {
     std::uint32_t src_addr = 0;
@@ -49,10 +52,21 @@ public:
     // be left to load.
     int flush();
 
-    // A full block of 2000 words, its header lines and checksum line fit here:
-    // 9 characters a word, 5 more every fourth word, 160 for the rest (and
-    // the few bytes that the data lines' formatter may write past its end).
-    static constexpr std::size_t BLOCK_TEXT_CAPACITY = MAX_BLOCK_WORDS * 9 + (MAX_BLOCK_WORDS / 4) * 5 + 160;
+    // The most that a block's header lines take, every number at its
+    // longest (0xFFFFFFFF, a length of 0x7D0 (2000), a space of
+    // -2147483648): 23 + 23 + 23 + 20 + 5 characters; and its checksum
+    // lines: 2 + 19.
+    static constexpr std::size_t HEADER_TEXT_MOST = 94;
+    static constexpr std::size_t CHECKSUM_TEXT_MOST = 21;
+    // The room that one block's text needs: its header, its words with the
+    // "\n    " before every fourth, its checksum, and the bytes that the
+    // data lines' formatter may write past their end.
+    static constexpr std::size_t BLOCK_TEXT_CAPACITY = HEADER_TEXT_MOST + MAX_BLOCK_WORDS * WORD_TEXT_SIZE +
+                                                       MAX_BLOCK_WORDS / WORDS_PER_LINE * LINE_BREAK_SIZE +
+                                                       CHECKSUM_TEXT_MOST + FULL_LINE_SLACK;
+    // Written in pieces of a mebibyte: whole pages from a page boundary on,
+    // which the file system takes fastest, in few calls, while the buffer
+    // stays small beside a large text.
     static constexpr std::size_t WRITE_SIZE = std::size_t{1} << 20;
 
 private:

@@ -12,6 +12,9 @@
 
 namespace secdump {
 
+// A section's raw data is 16-bit DSP words of two bytes each, low byte first.
+inline constexpr std::size_t BYTES_PER_WORD = 2;
+
 // The section-header layout, as the user chooses it at the prompt.
 enum class CoffVersion : int { Coff1 = 1, Coff2 = 2 };
 

@@ -1,19 +1,22 @@
 #include "command_line.h"
 
+#include <span>
 #include <string_view>
 
 namespace secdump {
 
 std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     using Request = CommandLine::Request;
-    if (argc == 2 && std::string_view(argv[1]) == "--version")
+    // The words after the program name.
+    const std::span<const char* const> words(argv + 1, argc < 1 ? 0 : static_cast<std::size_t>(argc - 1));
+    if (words.size() == 1 && std::string_view(words[0]) == "--version")
         return CommandLine{Request::ShowVersion, false, {}};
-    if (argc == 2 && std::string_view(argv[1]) == "--help")
+    if (words.size() == 1 && std::string_view(words[0]) == "--help")
         return CommandLine{Request::ShowHelp, false, {}};
-    if (argc == 2)
-        return CommandLine{Request::Dump, false, argv[1]};
-    if (argc >= 3 && std::string_view(argv[1]) == "-out")
-        return CommandLine{Request::Dump, true, argv[2]};
+    if (words.size() == 1)
+        return CommandLine{Request::Dump, false, words[0]};
+    if (words.size() >= 2 && std::string_view(words[0]) == "-out")
+        return CommandLine{Request::Dump, true, words[1]};
     return std::nullopt;
 }
 

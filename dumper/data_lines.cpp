@@ -14,7 +14,7 @@ namespace {
 // The two upper-case hexadecimal digits of every byte value.
 constexpr auto HEX_PAIRS = [] {
     constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
+    std::array<char, std::size_t{2} * 256> pairs{};
     for (std::size_t value = 0; value < 256; ++value) {
         pairs[2 * value] = DIGITS[value >> 4];
         pairs[2 * value + 1] = DIGITS[value & 0xF];
@@ -23,6 +23,10 @@ constexpr auto HEX_PAIRS = [] {
 }();
 
 constexpr char LINE_BREAK[] = "\n    ";
+static_assert(sizeof LINE_BREAK - 1 == LINE_BREAK_SIZE);
+constexpr char WORD_START[] = "0x";
+constexpr char WORD_END[] = ",  ";
+static_assert(sizeof WORD_START - 1 + 4 + sizeof WORD_END - 1 == WORD_TEXT_SIZE);
 
 #ifdef DSK_HAVE_SSSE3_FORMATTER
 // A full line at a time: the four words' sixteen nibbles become sixteen
@@ -48,9 +52,9 @@ __attribute__((target("ssse3"))) char* appendFullLinesSsse3(char* at, const std:
         const __m128i low = _mm_and_si128(bytes, lowNibble);
         const __m128i hex = _mm_shuffle_epi8(digits, _mm_unpacklo_epi8(high, low));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_shuffle_epi8(hex, placeA), fixedA));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + sizeof(__m128i)),
                          _mm_or_si128(_mm_shuffle_epi8(hex, placeB), fixedB));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * sizeof(__m128i)),
                          _mm_or_si128(_mm_shuffle_epi8(hex, placeC), fixedC));
     }
     return at;
@@ -70,17 +74,17 @@ char* appendFullLines(char* at, const std::uint16_t* words, std::size_t lines) {
 }
 
 char* appendWord(char* at, std::uint16_t word) {
-    at = std::copy_n("0x", 2, at);
+    at = std::copy_n(WORD_START, sizeof WORD_START - 1, at);
     at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word >> 8)], 2, at);
     at = std::copy_n(&HEX_PAIRS[std::size_t{2} * (word & 0xFF)], 2, at);
-    return std::copy_n(",  ", 3, at);
+    return std::copy_n(WORD_END, sizeof WORD_END - 1, at);
 }
 
 char* appendFullLinesPortably(char* at, const std::uint16_t* words, std::size_t lines) {
     for (std::size_t line = 0; line < lines; ++line) {
         for (std::size_t j = 0; j < WORDS_PER_LINE; ++j)
             at = appendWord(at, *words++);
-        at = std::copy_n(LINE_BREAK, 5, at);
+        at = std::copy_n(LINE_BREAK, LINE_BREAK_SIZE, at);
     }
     return at;
 }

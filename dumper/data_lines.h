@@ -10,10 +10,14 @@
 namespace secdump {
 
 inline constexpr std::size_t WORDS_PER_LINE = 4;
-// "0x%04X,  " four times, then "\n    ", which begins the next line.
-inline constexpr std::size_t FULL_LINE_SIZE = 4 * 9 + 5;
-// How far past a line's end a formatter may write (and the next line overwrites).
-inline constexpr std::size_t FULL_LINE_SLACK = 48 - FULL_LINE_SIZE;
+// "0x%04X,  ": "0x", four digits, a comma and two spaces.
+inline constexpr std::size_t WORD_TEXT_SIZE = 9;
+// "\n    ", which ends a full line and begins the next.
+inline constexpr std::size_t LINE_BREAK_SIZE = 5;
+inline constexpr std::size_t FULL_LINE_SIZE = WORDS_PER_LINE * WORD_TEXT_SIZE + LINE_BREAK_SIZE;
+// How far past a line's end a formatter may write (and the next line
+// overwrites): the vector one stores a line as three 16-byte registers.
+inline constexpr std::size_t FULL_LINE_SLACK = std::size_t{3} * 16 - FULL_LINE_SIZE;
 
 // "0x%04X,  " for one word; returns the end.
 char* appendWord(char* at, std::uint16_t word);

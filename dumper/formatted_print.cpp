@@ -7,7 +7,7 @@
 namespace secdump {
 
 void print(std::ostream& out, const char* format, ...) {
-    char line[256];
+    char line[256]; // a line of the listing, or a message without a long path
     std::va_list args;
     va_start(args, format);
     std::va_list again;

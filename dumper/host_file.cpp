@@ -26,6 +26,8 @@ FileStatus statusOf(int descriptor) {
                   : type == _S_IFDIR ? FileKind::Directory
                                      : FileKind::Other;
     result.size = static_cast<std::uint64_t>(status.st_size);
+    result.readsAtOffsets =
+        GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_DISK;
     // The C runtime says 1 whatever the file system holds.
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)), &information))
@@ -33,7 +35,22 @@ FileStatus statusOf(int descriptor) {
     return result;
 }
 
-int openFile(const std::string& name, int flags) {
+int openFile(const std::string& name, Access access) {
+    int flags = _O_NOINHERIT;
+    switch (access) {
+    case Access::ReadBytes:
+        flags |= _O_RDONLY | _O_BINARY;
+        break;
+    case Access::ReadWriteText:
+        flags |= _O_RDWR | _O_CREAT | _O_TEXT;
+        break;
+    case Access::WriteText:
+        flags |= _O_WRONLY | _O_TEXT;
+        break;
+    case Access::CreateText:
+        flags |= _O_RDWR | _O_CREAT | _O_EXCL | _O_TEXT;
+        break;
+    }
     return ::_wopen(wideText(name).c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 
@@ -58,6 +75,12 @@ int emptyFile(int descriptor) {
     return ::_lseeki64(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
 }
 
+void useBytesAsTheyStand(int descriptor) { ::_setmode(descriptor, _O_BINARY); }
+
+// Windows' C runtime keeps its three descriptors for the standard streams,
+// open or not.
+void holdStandardDescriptors() {}
+
 std::wstring wideText(std::string_view utf8) {
     if (utf8.empty())
         return {};
@@ -79,10 +102,8 @@ std::string utf8Text(std::wstring_view wide) {
     return utf8;
 }
 #else
-FileStatus statusOf(int descriptor) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return {};
+namespace {
+FileStatus statusFrom(const struct stat& status) {
     FileStatus result;
     result.kind = S_ISREG(status.st_mode)    ? FileKind::Regular
                   : S_ISDIR(status.st_mode)  ? FileKind::Directory
@@ -92,10 +113,51 @@ FileStatus statusOf(int descriptor) {
     result.links = status.st_nlink;
     result.device = status.st_dev;
     result.inode = status.st_ino;
+    result.permissions = status.st_mode & 07777;
+    return result;
+}
+} // namespace
+
+FileStatus statusOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return {};
+    FileStatus result = statusFrom(status);
+    result.readsAtOffsets = ::lseek(descriptor, 0, SEEK_CUR) >= 0;
     return result;
 }
 
-int openFile(const std::string& name, int flags) { return ::open(name.c_str(), flags, 0666); }
+FileStatus statusOfName(int directory, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return statusFrom(status);
+}
+
+int openFile(const std::string& name, Access access) {
+    switch (access) {
+    case Access::ReadBytes: {
+        // Without waiting: a FIFO named as the image is refused, not waited on.
+        const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor >= 0)
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        return descriptor;
+    }
+    case Access::ReadWriteText:
+        return ::open(name.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    case Access::WriteText:
+        return ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    case Access::CreateText:
+        return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    return -1;
+}
+
+int openDirectory(const std::string& path) { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+int createFileIn(int directory, const std::string& name) {
+    return ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
 
 int closeFile(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
 
@@ -114,6 +176,15 @@ int emptyFile(int descriptor) {
     if (::ftruncate(descriptor, 0) != 0)
         return errno;
     return ::lseek(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+void useBytesAsTheyStand(int) {}
+
+void holdStandardDescriptors() {
+    // The lowest free descriptor is the one found closed.
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        if (::fcntl(descriptor, F_GETFD) == -1)
+            ::open("/dev/null", O_RDWR);
 }
 #endif
 

@@ -1,7 +1,10 @@
-// The host's file calls that secdump's image, boot text and listing make,
-// one place for POSIX and Windows. Inside the program a file name is UTF-8;
-// on Windows it becomes UTF-16 at each call, as the command line came, so
-// that every name reaches the file it names.
+// The host's file calls that secdump makes, one place for POSIX and Windows:
+// opening a file and telling its kind, reading and writing it (retried
+// when a signal interrupts them), emptying and closing it, and holding
+// descriptors 0-2. Inside the program a file name is UTF-8; on Windows it
+// becomes UTF-16 at each call, as the command line came, so that every name
+// reaches the file it names. (The signal handler makes its own calls:
+// signal_cleanup.cpp.)
 #pragma once
 
 #include <cstddef>
@@ -12,21 +15,42 @@
 
 namespace secdump {
 
-enum class FileKind { Regular, Directory, Fifo, Other };
+// What a file is opened for; no descriptor is inherited by another program.
+enum class Access {
+    ReadBytes,     // reading, the bytes as they stand; a FIFO's writer is not waited for
+    ReadWriteText, // reading and writing as text, created when missing; never a controlling terminal
+    WriteText,     // writing alone, as text; a FIFO waits for its reader
+    CreateText,    // reading and writing as text, made by this open or not at all
+};
+// As text, each "\n" written is the host's line end: CR LF on Windows.
+
+// -1 with errno set when it cannot be opened. A file that is created has
+// the permissions that the umask leaves of read and write for everyone.
+int openFile(const std::string& name, Access access);
+
+enum class FileKind { Regular, Directory, Fifo, Other }; // Fifo on POSIX only
 
 struct FileStatus {
     FileKind kind = FileKind::Other; // Other also when the host cannot say
+    bool readsAtOffsets = false;     // a pipe or a console cannot
     std::uint64_t size = 0;
     std::uint64_t links = 1;  // the names the file has
     std::uint64_t device = 0; // with `inode`, which file it is (POSIX only)
     std::uint64_t inode = 0;
+    unsigned permissions = 0; // the mode's permission bits (POSIX only)
 };
 
 FileStatus statusOf(int descriptor);
 
-// open(2) (on Windows _wopen) with these flags; a file it creates has the
-// permissions that the umask leaves of read and write for everyone.
-int openFile(const std::string& name, int flags);
+#ifndef _WIN32
+// A directory, for the calls relative to it: -1 with errno set.
+int openDirectory(const std::string& path);
+// `name` in `directory`, made by this open or not at all, readable and
+// writable by its owner alone.
+int createFileIn(int directory, const std::string& name);
+// What `name` in `directory` is, a link as a link; Other when nothing is.
+FileStatus statusOfName(int directory, const std::string& name);
+#endif
 
 // Closes a file: 0, or the error number of the close, which can be where a
 // write is found to have failed.
@@ -47,6 +71,15 @@ int writeAll(int descriptor, std::string_view text);
 
 // Empties a file and puts its position at the start: 0, or the error number.
 int emptyFile(int descriptor);
+
+// From here on the file's bytes are read and written as they stand, also
+// one opened as text (on POSIX hosts they always are).
+void useBytesAsTheyStand(int descriptor);
+
+// Opens descriptors 0, 1 and 2 on the null device where they are closed, so
+// that no file that the run opens can take the place of a standard stream
+// (the listing written into the boot text, say). Called first thing.
+void holdStandardDescriptors();
 
 #ifdef _WIN32
 std::wstring wideText(std::string_view utf8);

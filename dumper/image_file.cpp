@@ -3,54 +3,36 @@
 #include "host_file.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace secdump {
+
 namespace {
 
-#ifdef _WIN32
-int openForReading(const std::string& path) { return openFile(path, _O_RDONLY | _O_BINARY); }
-bool isRepositionable(int descriptor) {
-    return GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor))) == FILE_TYPE_DISK;
+ImageFile::OpenError whyNotAnImage(const FileStatus& status) {
+    using OpenError = ImageFile::OpenError;
+    // A directory opens on some hosts, then fails at the first read.
+    if (status.kind == FileKind::Directory)
+        return OpenError::CannotOpen;
+    if (!status.readsAtOffsets)
+        return OpenError::NotRepositionable;
+    // A device reads as whatever it gives, /dev/zero as an image without
+    // sections and /dev/urandom without end.
+    if (status.kind != FileKind::Regular)
+        return OpenError::NotRegular;
+    return OpenError::None;
 }
-#else
-// Without waiting: a FIFO named as the image is refused, not waited on.
-int openForReading(const std::string& path) {
-    const int descriptor = openFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor >= 0)
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
-}
-bool isRepositionable(int descriptor) { return ::lseek(descriptor, 0, SEEK_CUR) >= 0; }
-#endif
 
 } // namespace
 
-std::unique_ptr<ImageFile> ImageFile::open(const std::string& path, OpenError& error) {
-    const int descriptor = openForReading(path);
-    error = descriptor < 0 ? OpenError::CannotOpen : OpenError::None;
-    const FileKind kind = descriptor < 0 ? FileKind::Other : statusOf(descriptor).kind;
-    // A directory opens on some hosts, then fails at the first read.
-    if (descriptor >= 0 && kind == FileKind::Directory)
-        error = OpenError::CannotOpen;
-    else if (descriptor >= 0 && !isRepositionable(descriptor))
-        error = OpenError::NotRepositionable;
-    // A device reads as whatever it gives, /dev/zero as an image without
-    // sections and /dev/urandom without end.
-    else if (descriptor >= 0 && kind != FileKind::Regular)
-        error = OpenError::NotRegular;
-    if (error == OpenError::None)
-        return std::unique_ptr<ImageFile>(new ImageFile(descriptor));
-    if (descriptor >= 0)
+ImageFile::Opened ImageFile::open(const std::string& path) {
+    const int descriptor = openFile(path, Access::ReadBytes);
+    if (descriptor < 0)
+        return {nullptr, OpenError::CannotOpen};
+    if (const OpenError error = whyNotAnImage(statusOf(descriptor)); error != OpenError::None) {
         closeFile(descriptor);
-    return nullptr;
+        return {nullptr, error};
+    }
+    return {std::unique_ptr<ImageFile>(new ImageFile(descriptor)), OpenError::None};
 }
 
 ImageFile::ImageFile(int descriptor)

@@ -10,7 +10,7 @@ namespace secdump {
 namespace {
 
 template <typename... Arguments> std::string formatted(const char* format, Arguments... arguments) {
-    char text[200];
+    char text[200]; // numbers and fixed words: the names go around it
     std::snprintf(text, sizeof text, format, arguments...);
     return text;
 }

@@ -16,119 +16,145 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace secdump;
+
 constexpr int EXIT_USAGE = 1;
 constexpr int EXIT_NO_LAYOUT = 1; // nothing was dumped, and a script must see it
 constexpr int EXIT_FAILED = -1;
 
-int run(int argc, const char* const* argv, std::istream& answers, std::ostream& out,
-        const secdump::StandardOutput& listing) {
-    using namespace secdump;
-    const auto commandLine = parseCommandLine(argc, argv);
-    if (!commandLine) {
-        print(out, "%s", USAGE);
-        return EXIT_USAGE;
-    }
-    if (commandLine->request == CommandLine::Request::ShowVersion) {
+// A usage error, --version or --help: what is printed, and the status.
+int answerRequest(const std::optional<CommandLine>& commandLine, std::ostream& out) {
+    if (commandLine && commandLine->request == CommandLine::Request::ShowVersion) {
         print(out, "secdump %s\n", DSK_VERSION);
         return 0;
     }
-    if (commandLine->request == CommandLine::Request::ShowHelp) {
-        print(out, "%s", USAGE);
-        return 0;
-    }
+    print(out, "%s", USAGE);
+    return commandLine ? 0 : EXIT_USAGE;
+}
 
-    // Names come from whoever named the files: shown as names in the image are.
-    const std::string image = shownName(commandLine->imagePath);
-    const std::string bootTextPath = bootTextName(commandLine->imagePath);
-    const std::string bootTextShown = shownName(bootTextPath);
+// The files' names as the user gave them, and as they are printed: names
+// come from whoever named the files, and are shown as names in the image are.
+struct Names {
+    explicit Names(const std::string& imagePath)
+        : image(imagePath), bootText(bootTextName(imagePath)), shownImage(shownName(image)),
+          shownBootText(shownName(bootText)) {}
+    std::string image;
+    std::string bootText;
+    std::string shownImage;
+    std::string shownBootText;
+};
 
-    // From here on, a run that does not complete leaves the boot text empty.
-    std::unique_ptr<BootTextFile> bootText;
-    if (commandLine->BootTextEnabled) {
-        auto opened = BootTextFile::open(bootTextPath);
-        if (opened.notABootText) {
-            print(out, "%s exists and is not a boot text; it was left as it is\n", bootTextShown.c_str());
-            return EXIT_FAILED;
-        }
-        if (!opened.file) {
-            print(out, "cannot open file %s.  errno = %d\n", bootTextShown.c_str(), opened.error);
-            return EXIT_FAILED;
-        }
-        bootText = std::move(opened.file);
-    }
+// The boot text, emptied; nullptr when it cannot be, which is reported.
+std::unique_ptr<BootTextFile> openBootText(const Names& names, std::ostream& out) {
+    auto opened = BootTextFile::open(names.bootText);
+    if (opened.notABootText)
+        print(out, "%s exists and is not a boot text; it was left as it is\n", names.shownBootText.c_str());
+    else if (!opened.file)
+        print(out, "cannot open file %s.  errno = %d\n", names.shownBootText.c_str(), opened.error);
+    return std::move(opened.file);
+}
 
-    const auto version = askCoffVersion(answers, out);
-    if (!version)
-        return EXIT_NO_LAYOUT;
-
-    ImageFile::OpenError openError = ImageFile::OpenError::None;
-    const auto imageFile = ImageFile::open(commandLine->imagePath, openError);
-    switch (openError) {
+// The image; nullptr when it cannot be read, which is reported.
+std::unique_ptr<ImageFile> openImage(const Names& names, std::ostream& out) {
+    auto opened = ImageFile::open(names.image);
+    const char* image = names.shownImage.c_str();
+    switch (opened.error) {
     case ImageFile::OpenError::None:
         break;
     case ImageFile::OpenError::CannotOpen:
-        print(out, "Cannot open %s file\n", image.c_str());
-        return EXIT_FAILED;
+        print(out, "Cannot open %s file\n", image);
+        break;
     case ImageFile::OpenError::NotRepositionable:
         print(out,
               "Cannot read %s: it is a pipe or another stream that cannot be read at offsets; "
               "give the image as a file\n",
-              image.c_str());
-        return EXIT_FAILED;
+              image);
+        break;
     case ImageFile::OpenError::NotRegular:
-        print(out, "Cannot read %s: it is a device, not a regular file; give the image as a file\n",
-              image.c_str());
-        return EXIT_FAILED;
+        print(out, "Cannot read %s: it is a device, not a regular file; give the image as a file\n", image);
+        break;
     }
+    return std::move(opened.file);
+}
 
-    BlockWriter writer(bootText.get());
-    const WalkResult walk = SectionWalk(*imageFile, commandLine->imagePath, *version, writer, out);
-    if (walk.problem) {
-        print(out, "%s", describeProblem(commandLine->imagePath, *walk.problem).c_str());
-        return EXIT_FAILED;
-    }
+// After a whole walk: the boot text written out and put in its place. False
+// when the run fails.
+bool completeRun(BootTextFile* bootText, BlockWriter& writer, const Names& names, std::ostream& out,
+                 const StandardOutput& listing) {
+    const auto cannotWrite = [&](int error) {
+        print(out, "cannot write file %s.  errno = %d\n", names.shownBootText.c_str(), error);
+        return false;
+    };
     if (bootText) {
-        if (const int error = writer.flush()) {
-            print(out, "cannot write file %s.  errno = %d\n", bootTextShown.c_str(), error);
-            return EXIT_FAILED;
-        }
-        print(out, "Output file is %s\n", bootTextShown.c_str());
+        if (const int error = writer.flush())
+            return cannotWrite(error);
+        print(out, "Output file is %s\n", names.shownBootText.c_str());
     }
     // A listing that did not reach standard output fails the run, which
     // then leaves no text: so it is known before the text takes its place.
     out.flush();
     if (listing.error() != 0)
-        return EXIT_FAILED; // reported by main
+        return false; // reported by secdumpMain
     if (bootText) {
-        if (const int error = bootText->commit()) {
-            print(out, "cannot write file %s.  errno = %d\n", bootTextShown.c_str(), error);
-            return EXIT_FAILED;
-        }
+        if (const int error = bootText->commit())
+            return cannotWrite(error);
     }
+    return true;
+}
+
+int run(int argc, const char* const* argv, std::istream& answers, std::ostream& out,
+        const StandardOutput& listing) {
+    const auto commandLine = parseCommandLine(argc, argv);
+    if (!commandLine || commandLine->request != CommandLine::Request::Dump)
+        return answerRequest(commandLine, out);
+    const Names names(commandLine->imagePath);
+
+    // From here on, a run that does not complete leaves the boot text empty.
+    std::unique_ptr<BootTextFile> bootText;
+    if (commandLine->BootTextEnabled && !(bootText = openBootText(names, out)))
+        return EXIT_FAILED;
+    const auto version = askCoffVersion(answers, out);
+    if (!version)
+        return EXIT_NO_LAYOUT;
+    const auto image = openImage(names, out);
+    if (!image)
+        return EXIT_FAILED;
+
+    BlockWriter writer(bootText.get());
+    const WalkResult walk = SectionWalk(*image, names.image, *version, writer, out);
+    if (walk.problem) {
+        print(out, "%s", describeProblem(names.image, *walk.problem).c_str());
+        return EXIT_FAILED;
+    }
+    if (!completeRun(bootText.get(), writer, names, out, listing))
+        return EXIT_FAILED;
     // The entry address is the status, as much of it as the host keeps.
     return static_cast<int>(walk.entryAddress);
 }
 
 int secdumpMain(int argc, const char* const* argv) {
-    secdump::holdStandardDescriptors();
-    secdump::StandardOutput listing;
+    holdStandardDescriptors();
+    StandardOutput listing;
     std::ostream out(&listing);
     int status = EXIT_FAILED;
     try {
         status = run(argc, argv, std::cin, out, listing);
     } catch (const std::exception& failure) {
-        // Only running out of memory gets here; the boot text is left empty.
-        secdump::print(out, "secdump: %s\n", failure.what());
+        // Only a fault in the program itself (a logic_error) or memory
+        // running out gets here; the boot text is left empty.
+        print(out, "secdump: %s\n", failure.what());
     }
     out.flush();
     if (const int error = listing.error()) {
         // Where the listing could not go, this is the one place left to say so.
-        secdump::print(std::cerr, "secdump: cannot write to standard output: %s\n", std::strerror(error));
+        print(std::cerr, "secdump: cannot write to standard output: %s\n", std::strerror(error));
         status = EXIT_FAILED;
     }
     return status;

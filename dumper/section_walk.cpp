@@ -1,9 +1,8 @@
 #include "section_walk.h"
 
-#include "formatted_print.h"
 #include "little_endian_reader.h"
+#include "section_listing.h"
 #include "shown_name.h"
-#include "time_stamp.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +10,64 @@
 namespace secdump {
 namespace {
 
-// Sections that are listed but never dumped, whatever their size.
+// Listed, and never dumped whatever its size: cross-reference data for the
+// tools, not for DSP memory.
 constexpr const char* CROSS_REFERENCE_SECTION = ".xref";
-// The first section gives the entry address only when it has this name.
 constexpr const char* CODE_SECTION = ".text";
 
-// C0 controls and DEL break a boot text's lines or are refused by its
-// reader. (The listing escapes these and more: shownName.)
-bool breaksABootText(unsigned char c) { return c < 0x20 || c == 0x7F; }
+// DSP word addresses are 32 bits.
+constexpr std::uint64_t DSP_ADDRESS_COUNT = std::uint64_t{1} << 32;
+
+// What the walk does with one section.
+struct SectionRole {
+    std::uint32_t sizeInWords = 0; // as listed, and as dumped
+    enum class Words {
+        Listed,         // only listed
+        Dumped,         // handed to the block writer, block by block
+        ImpossibleSize, // listed: a size negative as a signed number, which no boot text may carry
+    } words = Words::Listed;
+    bool givesEntryAddress = false; // its physical address is the run's entry address
+};
+
+// The one rule for which sections are dumped and which gives the entry
+// address. A section without raw data (its position 0) has nothing to dump,
+// whatever its size field says, and is listed with size 0; the
+// cross-reference section is never dumped; a size with its top bit set,
+// negative as a signed number, is not a size that DSP memory holds (2^31
+// words or more). The optional header, which may hold an entry address, is
+// never read: the program starts where the code section begins, when the
+// linker has put that section first.
+SectionRole roleOf(int index, const CoffSectionHeader& header) {
+    SectionRole role;
+    role.sizeInWords = header.rawDataPosition == 0 ? 0 : header.sizeInWords;
+    role.givesEntryAddress = index == 1 && header.name == CODE_SECTION;
+    if (role.sizeInWords == 0 || header.name == CROSS_REFERENCE_SECTION)
+        role.words = SectionRole::Words::Listed;
+    else if (static_cast<std::int32_t>(role.sizeInWords) < 0)
+        role.words = SectionRole::Words::ImpossibleSize;
+    else
+        role.words = SectionRole::Words::Dumped;
+    return role;
+}
+
+// The name of a dumped section must hold no ASCII control character when a
+// boot text is written. A line feed would end its section line early, and
+// every other one but tab, vertical tab, form feed and carriage return is a
+// byte that hostload refuses in a boot text. Those four hostload reads as
+// white space in the line it passes over; they are refused too, so that the
+// section line stays one line in every editor and tool, and a name that
+// the listing shows escaped never stands raw in the text.
+std::optional<unsigned char> controlCharacterIn(const std::string& name) {
+    const auto found = std::find_if(name.begin(), name.end(),
+                                    [](char c) { return isAsciiControl(static_cast<unsigned char>(c)); });
+    if (found == name.end())
+        return std::nullopt;
+    return static_cast<unsigned char>(*found);
+}
+
+std::string sectionPart(int index, const CoffSectionHeader& header) {
+    return "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
+}
 
 class Walk {
 public:
@@ -35,6 +84,7 @@ private:
     template <typename NamePart>
     std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
                                             const NamePart& namePart);
+    std::optional<ImageProblem> refusal(int index, const CoffSectionHeader& header, const SectionRole& role);
     std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header,
                                             std::uint32_t sizeInWords);
 
@@ -42,8 +92,8 @@ private:
     const std::string& imagePath_;
     SectionHeaderLayout layout_;
     BlockWriter& writer_;
-    std::ostream& listing_;
-    std::array<std::uint8_t, MAX_BLOCK_WORDS * 2> blockBytes_{};
+    SectionListing listing_;
+    std::array<std::uint8_t, MAX_BLOCK_WORDS * BYTES_PER_WORD> blockBytes_{};
     std::array<std::uint16_t, MAX_BLOCK_WORDS> blockWords_{};
 };
 
@@ -60,26 +110,16 @@ std::optional<ImageProblem> Walk::readExactly(std::span<std::uint8_t> into, std:
 
 WalkResult Walk::run() {
     WalkResult result;
-
     std::array<std::uint8_t, coff_file_header::SIZE> fileHeaderBytes{};
     if ((result.problem = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
         return result;
     const CoffFileHeader fileHeader = decodeFileHeader(fileHeaderBytes);
-
-    print(listing_, "App File: %s   %s", shownName(imagePath_).c_str(),
-          renderTimeStamp(fileHeader.timeStamp).c_str());
-    print(listing_, "Optional header = %u \n", static_cast<unsigned>(fileHeader.optionalHeaderSize));
-    if (fileHeader.optionalHeaderSize != 0)
-        print(listing_, "COFF (.out) file\n");
-    print(listing_, "\nSection\t\tAddress\t\tSize\tPage\n");
-    print(listing_, "---------------------------------------------\n");
-    listing_.flush();
+    listing_.printHead(imagePath_, fileHeader);
 
     // The section headers follow the optional header without a gap.
     const std::uint64_t firstHeader = coff_file_header::SIZE + fileHeader.optionalHeaderSize;
     std::array<std::uint8_t, LARGEST_SECTION_HEADER> headerBytes{};
     const auto headerSpan = std::span(headerBytes).first(layout_.size);
-
     for (int index = 1; index <= fileHeader.sectionCount; ++index) {
         const std::uint64_t headerOffset = firstHeader + static_cast<std::uint64_t>(index - 1) * layout_.size;
         if ((result.problem = readExactly(headerSpan, headerOffset,
@@ -87,60 +127,62 @@ WalkResult Walk::run() {
             return result;
         const CoffSectionHeader header = decodeSectionHeader(headerSpan, layout_);
 
-        // A section without raw data has nothing to dump, whatever its size says.
-        const std::uint32_t sizeInWords = header.rawDataPosition == 0 ? 0 : header.sizeInWords;
-        if (index == 1 && header.name == CODE_SECTION)
+        const SectionRole role = roleOf(index, header);
+        if (role.givesEntryAddress)
             result.entryAddress = header.physicalAddress;
-
-        print(listing_, "%s\t\t", shownName(header.name).c_str());
-        print(listing_, "%4.4xh\t\t", static_cast<unsigned>(header.physicalAddress));
-        print(listing_, "%4.4xh\t", static_cast<unsigned>(sizeInWords));
-        print(listing_, header.page == 0 ? "PROG\n" : "DATA\n");
-
-        if (sizeInWords != 0 && header.name != CROSS_REFERENCE_SECTION) {
-            if ((result.problem = dumpSection(index, header, sizeInWords)))
+        listing_.printSection(header, role.sizeInWords);
+        if ((result.problem = refusal(index, header, role)))
+            return result;
+        if (role.words == SectionRole::Words::Dumped) {
+            if ((result.problem = dumpSection(index, header, role.sizeInWords)))
                 return result;
         }
-        listing_.flush();
+        listing_.endSection();
     }
-
-    print(listing_, "\nEntry Point is: %4.4x\n\n", static_cast<unsigned>(result.entryAddress));
+    listing_.printEntryPoint(result.entryAddress);
     return result;
+}
+
+// What stops the walk at a section that no boot text may carry.
+std::optional<ImageProblem> Walk::refusal(int index, const CoffSectionHeader& header,
+                                          const SectionRole& role) {
+    switch (role.words) {
+    case SectionRole::Words::Listed:
+        return std::nullopt;
+    case SectionRole::Words::ImpossibleSize:
+        // Damage, with a boot text: one flipped bit would drop the section
+        // from the text unseen.
+        if (writer_.BootTextEnabled())
+            return ImageProblem{sectionPart(index, header), ImpossibleSize{role.sizeInWords}};
+        return std::nullopt;
+    case SectionRole::Words::Dumped:
+        break;
+    }
+    // A section that runs past the last address would have its later
+    // blocks land at 0 on.
+    if (std::uint64_t{header.physicalAddress} + role.sizeInWords > DSP_ADDRESS_COUNT)
+        return ImageProblem{sectionPart(index, header),
+                            PastLastAddress{header.physicalAddress, role.sizeInWords}};
+    if (writer_.BootTextEnabled()) {
+        if (const auto control = controlCharacterIn(header.name))
+            return ImageProblem{sectionPart(index, header), UnwritableName{*control}};
+    }
+    return std::nullopt;
 }
 
 std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header,
                                               std::uint32_t sizeInWords) {
-    const std::string section = "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
-    // A size with its top bit set, negative as a signed number, is listed
-    // and not dumped. No DSP memory holds 2^31 words, so with a boot text it
-    // is damage: one flipped bit would drop the section from the text unseen.
-    if (static_cast<std::int32_t>(sizeInWords) < 0) {
-        if (writer_.BootTextEnabled())
-            return ImageProblem{section, ImpossibleSize{sizeInWords}};
-        return std::nullopt;
-    }
-    // Destinations are 32-bit: a section that runs past the last address
-    // would have its later blocks land at 0 on.
-    if (std::uint64_t{header.physicalAddress} + sizeInWords > std::uint64_t{0xFFFFFFFF} + 1)
-        return ImageProblem{section, PastLastAddress{header.physicalAddress, sizeInWords}};
-    if (writer_.BootTextEnabled()) {
-        const auto unwritable = std::find_if(header.name.begin(), header.name.end(), [](char c) {
-            return breaksABootText(static_cast<unsigned char>(c));
-        });
-        if (unwritable != header.name.end())
-            return ImageProblem{section, UnwritableName{static_cast<unsigned char>(*unwritable)}};
-    }
-
     writer_.writeSectionLine(header.name);
     std::uint32_t wordsDone = 0;
     while (wordsDone < sizeInWords) {
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeInWords - wordsDone, MAX_BLOCK_WORDS));
-        const auto bytes = std::span(blockBytes_).first(std::size_t{count} * 2);
-        const std::uint64_t offset = std::uint64_t{header.rawDataPosition} + std::uint64_t{wordsDone} * 2;
+        const auto bytes = std::span(blockBytes_).first(std::size_t{count} * BYTES_PER_WORD);
+        const std::uint64_t offset =
+            std::uint64_t{header.rawDataPosition} + std::uint64_t{wordsDone} * BYTES_PER_WORD;
         auto namePart = [&] {
             return "words " + std::to_string(wordsDone) + "-" + std::to_string(wordsDone + count - 1) +
-                   " of " + section;
+                   " of " + sectionPart(index, header);
         };
         if (auto problem = readExactly(bytes, offset, namePart))
             return problem;

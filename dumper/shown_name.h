@@ -8,6 +8,9 @@
 
 namespace secdump {
 
+// The C0 controls and DEL: the control characters of ASCII.
+constexpr bool isAsciiControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
 // `name` with every control character shown as \xHH: the C0 controls, DEL,
 // and the C1 controls, which some terminals obey, whether they stand as a
 // byte of their own or as the two bytes that encode them in UTF-8. Any

@@ -27,7 +27,7 @@ protected:
 private:
     void writeOut();
 
-    std::array<char, 4096> buffer_{};
+    std::array<char, 4096> buffer_{}; // a page: a listing goes out in a write or a few
     int error_ = 0;
 };
 

@@ -61,12 +61,14 @@ bool sameMount(int file, int directory) {
 // name takes this one too. It never ends in ".c".
 bool randomName(std::string& name) {
     constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz234567";
-    unsigned char bytes[12];
+    constexpr unsigned LETTER_BITS = 5;
+    static_assert(sizeof LETTERS - 1 == 1u << LETTER_BITS);
+    unsigned char bytes[60 / LETTER_BITS]; // a letter from each
     if (!randomBytes(bytes, sizeof bytes))
         return false;
     name = "secdump-incomplete-";
     for (const unsigned char byte : bytes)
-        name += LETTERS[byte & 31];
+        name += LETTERS[byte & ((1u << LETTER_BITS) - 1)];
     return true;
 }
 
@@ -95,8 +97,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
         std::string name;
         if (!randomName(name))
             return nullptr;
-        const int descriptor =
-            openFile(directory + name, _O_RDWR | _O_CREAT | _O_EXCL | _O_NOINHERIT | _O_TEXT);
+        const int descriptor = openFile(directory + name, Access::CreateText);
         if (descriptor >= 0) {
             removeOnSignal(directory + name);
             return std::unique_ptr<TemporaryFile>(
@@ -136,18 +137,16 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     const std::string_view path(found, static_cast<std::size_t>(length));
     const auto slash = path.rfind('/');
     const std::string targetName(path.substr(slash + 1));
-    const int directory =
-        ::open(std::string(path.substr(0, slash == 0 ? 1 : slash)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int directory = openDirectory(std::string(path.substr(0, slash == 0 ? 1 : slash)));
     if (directory < 0)
         return nullptr;
     // The name must still be the file's: one removed or renamed since
     // would have the new text put under a name that is no longer its own.
-    struct stat file {};
-    struct stat named {};
-    if (::fstat(target, &file) != 0 ||
-        ::fstatat(directory, targetName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        file.st_dev != named.st_dev || file.st_ino != named.st_ino) {
-        ::close(directory);
+    const FileStatus file = statusOf(target);
+    const FileStatus named = statusOfName(directory, targetName);
+    if (file.kind != FileKind::Regular || named.kind != FileKind::Regular || file.device != named.device ||
+        file.inode != named.inode) {
+        closeFile(directory);
         return nullptr;
     }
 
@@ -161,11 +160,11 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
         std::string name;
         if (!randomName(name))
             break;
-        const int descriptor = ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int descriptor = createFileIn(directory, name);
         if (descriptor >= 0) {
             // The new text keeps the permissions of the boot text it
             // replaces, as writing that file over would.
-            ::fchmod(descriptor, file.st_mode & 07777);
+            ::fchmod(descriptor, file.permissions);
             removeOnSignal(directory, name);
             made.reset(new TemporaryFile(directory, targetName, name, descriptor));
             made->canReplaceTarget_ = sameMount(target, directory);
@@ -175,7 +174,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!made)
-        ::close(directory);
+        closeFile(directory);
     return made;
 }
 
@@ -185,7 +184,7 @@ TemporaryFile::~TemporaryFile() {
     if (!placed_)
         ::unlinkat(directory_, name_.c_str(), 0);
     forgetRemoval();
-    ::close(directory_);
+    closeFile(directory_);
 }
 
 int TemporaryFile::replaceTarget() {

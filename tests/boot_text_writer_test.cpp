@@ -2,10 +2,13 @@
 // plainly than a whole run.
 #include "boot_text_writer.h"
 #include "data_lines.h"
+#include "expected_boot_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
+#include <stdexcept>
 
 using namespace secdump;
 
@@ -70,6 +73,62 @@ TEST(BlockWriter, FullBlockTakes508Lines) {
 TEST(BlockWriter, AddressesAndSpacesKeepAllTheirDigitsAndSign) {
     const std::string text = writeBlock({7}, 0xFFFFF850u, -128);
     EXPECT_NE(text.find("\ndest_addr = 0xFFFFF850\nspace = -128\n"), std::string::npos);
+}
+
+TEST(BlockWriter, TheLongestBlockFitsItsRoom) {
+    // Every number at its longest, and 2000 words, at the end of a
+    // mebibyte's worth of text.
+    std::array<std::uint16_t, MAX_BLOCK_WORDS> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint16_t>(0xFFFF - i);
+    std::string text;
+    StringSink sink(text);
+    BlockWriter writer(&sink);
+    std::string expected;
+    for (int block = 0; block < 60; ++block) {
+        const auto source = static_cast<std::uint32_t>(0xFFFFFFFF - block);
+        writer.write(BootBlock{source, MAX_BLOCK_WORDS, 0xFFFFFFFF, INT32_MIN, words});
+        expected += test_support::expectedBlock(0xFFFFFFFF, INT32_MIN, words, source);
+    }
+    EXPECT_EQ(writer.flush(), 0);
+    EXPECT_EQ(test_support::firstDifferentLine(expected, text), "");
+}
+
+TEST(BlockWriter, BlocksOfNoWordsOrMoreThan2000AreTheCallersFault) {
+    std::array<std::uint16_t, MAX_BLOCK_WORDS> words{};
+    std::string text;
+    StringSink sink(text);
+    BlockWriter writer(&sink);
+    EXPECT_THROW(writer.write(BootBlock{0, 0, 0x80, 0, words}), std::logic_error);
+    EXPECT_THROW(writer.write(BootBlock{0, MAX_BLOCK_WORDS + 1, 0x80, 0, words}), std::logic_error);
+    EXPECT_THROW(writer.writeSectionLine("ninechars"), std::logic_error);
+    EXPECT_EQ(writer.flush(), 0);
+    EXPECT_EQ(text, "");
+}
+
+// Fails its first write, and takes every later one.
+class SinkThatFailsOnce final : public TextSink {
+public:
+    int write(std::string_view text) override {
+        if (writes_++ == 0)
+            return ENOSPC;
+        text_.append(text);
+        return 0;
+    }
+
+private:
+    int writes_ = 0;
+    std::string text_;
+};
+
+TEST(BlockWriter, AWriteThatFailsFailsTheTextThoughLaterOnesSucceed) {
+    std::array<std::uint16_t, MAX_BLOCK_WORDS> words{};
+    SinkThatFailsOnce sink;
+    BlockWriter writer(&sink);
+    // Two mebibytes and more: a write, then more.
+    for (int block = 0; block < 150; ++block)
+        writer.write(BootBlock{0, MAX_BLOCK_WORDS, 0x80, 0, words});
+    EXPECT_EQ(writer.flush(), ENOSPC);
 }
 
 TEST(BlockWriter, WithoutABootTextNothingIsWritten) {

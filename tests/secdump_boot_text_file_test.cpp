@@ -1,6 +1,7 @@
 // How secdump's boot text reaches its file: never part of a text, whatever
 // stops the run, and one run's whole text when runs overlap. These start,
 // signal and race processes, and so are POSIX only.
+#include "expected_boot_text.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ const std::string OLD_TEXT = "Section = old\nsrc_addr = 0x0 \n";
 
 // Three sections of 400000 words: a boot text of 12 MB, which takes a
 // while to write.
-std::vector<std::uint8_t> bigImage() {
+coff_image::Image bigImageSections() {
     coff_image::Image image;
     for (std::uint32_t s = 0; s < 3; ++s) {
         std::vector<std::uint16_t> words(400000);
@@ -37,7 +38,16 @@ std::vector<std::uint8_t> bigImage() {
         const std::string name = s == 0 ? std::string(".text") : std::string("data").append(1, char('0' + s));
         image.sections.push_back(coff_image::loaded(name, 0x80 + 0x100000 * s, words));
     }
-    return coff_image::build(image);
+    return image;
+}
+std::vector<std::uint8_t> bigImage() { return coff_image::build(bigImageSections()); }
+
+// The text of an image of loaded sections on page 0, as the format gives it.
+std::string textOf(const coff_image::Image& image) {
+    std::string text;
+    for (const auto& section : image.sections)
+        text += expectedSection(section.name, section.physicalAddress, 0, section.words);
+    return text;
 }
 
 // A directory with the image as prog.out and an older boot text beside it.
@@ -60,6 +70,18 @@ struct DumpDir {
         return runProcess(SECDUMP_EXE, DUMP, secdumpOptions(answer, dir.path().string()));
     }
     TempDir dir;
+};
+
+// A small image, and its text.
+struct SmallImage {
+    SmallImage() {
+        coff_image::Image image;
+        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
+        bytes = coff_image::build(image);
+        text = textOf(image);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string text;
 };
 
 // Of a fixed length, with nothing a later run could guess (no process
@@ -151,7 +173,8 @@ TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(dump.run().status, 0x80);
     const auto wholeRun = std::chrono::steady_clock::now() - started;
-    const std::string whole = dump.bootText();
+    const std::string whole = textOf(bigImageSections());
+    ASSERT_EQ(firstDifferentLine(whole, dump.bootText()), "");
     ASSERT_GT(whole.size(), 10'000'000u);
 
     std::mt19937 random(20261222);
@@ -192,8 +215,7 @@ TEST(SecdumpBootTextFile, AFileSizeLimitIsAWriteErrorAndLeavesItEmpty) {
 
 TEST(SecdumpBootTextFile, RunsAtTheSameTimeLeaveOneWholeText) {
     DumpDir dump(bigImage());
-    ASSERT_EQ(dump.run().status, 0x80);
-    const std::string whole = dump.bootText();
+    const std::string whole = textOf(bigImageSections());
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         writeFile(dump.dir.path() / "prog.out.c", OLD_TEXT);
@@ -207,25 +229,45 @@ TEST(SecdumpBootTextFile, RunsAtTheSameTimeLeaveOneWholeText) {
 }
 
 TEST(SecdumpBootTextFile, AClosedStandardOutputTakesNothingIn) {
-    coff_image::Image image;
-    image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
-    DumpDir dump(coff_image::build(image));
-    ASSERT_EQ(dump.run().status, 0x80);
-    const std::string whole = dump.bootText();
-
-    writeFile(dump.dir.path() / "prog.out.c", OLD_TEXT);
+    const SmallImage small;
+    DumpDir dump(small.bytes);
     ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
     options.closedDescriptors = {1};
     EXPECT_EQ(runProcess(SECDUMP_EXE, DUMP, options).status, 0x80);
-    EXPECT_EQ(dump.bootText(), whole);
+    EXPECT_EQ(dump.bootText(), small.text);
+}
+
+// Held on the null device, standard error takes no file of the run's place,
+// where a message, a sanitizer's or the runtime's, would be written into it.
+TEST(SecdumpBootTextFile, AClosedStandardErrorIsHeldOnTheNullDevice) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const auto atThePrompt = startAtThePrompt(
+        dump, "answer", "/bin/sh", {"-c", "echo $$ >pid && exec \"$0\" -out prog.out 2>&-", SECDUMP_EXE});
+    std::string pid = readFile(dump.dir.path() / "pid");
+    pid.pop_back();
+    char held[64] = {};
+    EXPECT_GT(readlink(("/proc/" + pid + "/fd/2").c_str(), held, sizeof held - 1), 0);
+    EXPECT_STREQ(held, "/dev/null");
+    atThePrompt->signal(SIGTERM);
+    EXPECT_EQ(atThePrompt->wait().status, signalledStatus(SIGTERM));
+
+    // A run whose listing fails has nowhere to say so, and fails all the same.
+    for (const std::string& output : {std::string(), std::string(" >/dev/full")}) {
+        SCOPED_TRACE(output);
+        writeFile(dump.dir.path() / "prog.out.c", OLD_TEXT);
+        const auto run = runProcess("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>&-" + output, SECDUMP_EXE},
+                                    secdumpOptions("2\n", dump.dir.path().string()));
+        EXPECT_EQ(run.status, output.empty() ? 0x80 : hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), output.empty() ? small.text : "");
+        EXPECT_EQ(dump.strayFiles({"answer", "pid"}), std::vector<std::string>{});
+    }
 }
 
 TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) {
-    coff_image::Image image;
-    image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
-    DumpDir dump(coff_image::build(image));
-    ASSERT_EQ(dump.run().status, 0x80);
-    const std::string whole = dump.bootText();
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string& whole = small.text;
 
     // A link to a file in another directory: the file takes the new text.
     const fs::path real = dump.dir.path() / "real";
@@ -253,20 +295,6 @@ TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) 
     EXPECT_TRUE(fs::is_character_file("/dev/zero"));
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
 }
-
-// A small image, and the text that a run into a fresh directory writes for it.
-struct SmallImage {
-    SmallImage() {
-        coff_image::Image image;
-        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
-        bytes = coff_image::build(image);
-        DumpDir fresh(bytes);
-        EXPECT_EQ(fresh.run().status, 0x80);
-        text = fresh.bootText();
-    }
-    std::vector<std::uint8_t> bytes;
-    std::string text;
-};
 
 // Runs `program -out prog.out` in `dir` after `mounts` (a shell command, $1
 // the directory), in a mount namespace of its own: they never reach this
@@ -323,19 +351,26 @@ TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
 }
 
 TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
+    // A text of a few lines, and one of megabytes, copied in pieces.
+    coff_image::Image large;
+    large.sections = {coff_image::loaded(".text", 0x80, std::vector<std::uint16_t>(150000, 0x1234))};
     const SmallImage small;
-    DumpDir dump(small.bytes);
-    fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
-    EXPECT_EQ(dump.run().status, 0x80);
-    EXPECT_EQ(dump.bootText(), small.text);
-    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), small.text);
-    EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
-    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+    for (const auto& [bytes, text] :
+         {std::pair(small.bytes, small.text), std::pair(coff_image::build(large), textOf(large))}) {
+        SCOPED_TRACE(text.size());
+        DumpDir dump(bytes);
+        fs::create_hard_link(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c");
+        EXPECT_EQ(dump.run().status, 0x80);
+        EXPECT_TRUE(dump.bootText() == text) << "a boot text of " << dump.bootText().size() << " bytes";
+        EXPECT_TRUE(readFile(dump.dir.path() / "deploy.c") == text);
+        EXPECT_TRUE(fs::equivalent(dump.dir.path() / "prog.out.c", dump.dir.path() / "deploy.c"));
+        EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
 
-    // A run that fails leaves both names empty.
-    EXPECT_EQ(dump.run("x\n").status, 1);
-    EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
-    EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+        // A run that fails leaves both names empty.
+        EXPECT_EQ(dump.run("x\n").status, 1);
+        EXPECT_EQ(readFile(dump.dir.path() / "deploy.c"), "");
+        EXPECT_EQ(dump.strayFiles({"deploy.c"}), std::vector<std::string>{});
+    }
 }
 
 TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
@@ -411,9 +446,7 @@ TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
     EXPECT_EQ(dump.bootText(), "");
 
     // Stopped by a signal part way through the text.
-    DumpDir fresh(bigImage());
-    ASSERT_EQ(fresh.run().status, 0x80);
-    const std::string whole = fresh.bootText();
+    const std::string whole = textOf(bigImageSections());
     unlockDirectory(dump);
     fs::remove(dump.dir.path() / "prog.out");
     writeFile(dump.dir.path() / "prog.out", bigImage());
@@ -451,6 +484,41 @@ TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
+// A user sees each section listed once its words are written: here the run
+// is held in the second section's words, by a FIFO that is not read yet.
+TEST(SecdumpBootTextFile, EachSectionIsListedOnceItsWordsAreWritten) {
+    coff_image::Image image = bigImageSections();
+    image.sections.insert(image.sections.begin(), coff_image::loaded("first", 0x10, {1, 2, 3}));
+    DumpDir dump(coff_image::build(image));
+    fs::remove(dump.dir.path() / "prog.out.c");
+    const std::string fifo = dump.dir.file("prog.out.c");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
+    const std::string listed = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                                "Optional header = 0 \n"
+                                                "\nSection\t\tAddress\t\tSize\tPage\n"
+                                                "---------------------------------------------\n"
+                                                "first\t\t0010h\t\t0003h\tPROG\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run.outputSoFar() != listed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // And no more while the run is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(run.outputSoFar(), listed);
+
+    // Read, the FIFO lets the run go on to its end.
+    ::fcntl(reader, F_SETFL, 0);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(reader);
+    EXPECT_EQ(run.wait().status, 0); // the first section is not the code section
+    EXPECT_TRUE(text == textOf(image)) << "a text of " << text.size() << " bytes";
+}
+
 TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
     const SmallImage small;
     TempDir dir;
@@ -460,6 +528,9 @@ TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
     writeFile(dir.path() / image, small.bytes);
     const auto run = runProcess(SECDUMP_EXE, {"-out", image}, secdumpOptions("2\n", dir.path().string()));
     EXPECT_EQ(run.status, 0x80) << run.output;
+    // Lines longer than the printer's own buffer, whole.
+    EXPECT_EQ(run.output.find(SECDUMP_PROMPT + "App File: " + image + "   Thu Jan 01 00:00:00 1970\n"), 0u);
+    EXPECT_EQ(run.output.substr(run.output.rfind("\nOutput file is ")), "\nOutput file is " + image + ".c\n");
     EXPECT_EQ(readFile(dir.path() / (image + ".c")), small.text);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
@@ -480,6 +551,30 @@ TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
         EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
     }
+}
+
+// A listing whose last lines are lost, after all the rest went out: the
+// run still fails before its text takes the boot text's place.
+TEST(SecdumpBootTextFile, AListingWhoseEndIsLostFailsTheRun) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string upToTheEntryPoint = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                                           "Optional header = 0 \n"
+                                                           "\nSection\t\tAddress\t\tSize\tPage\n"
+                                                           "---------------------------------------------\n"
+                                                           ".text\t\t0080h\t\t0003h\tPROG\n";
+    // Every file may grow to that size, and no further: the boot text is smaller.
+    ASSERT_LT(small.text.size(), upToTheEntryPoint.size());
+    const auto run =
+        runProcess("/usr/bin/prlimit",
+                   {"--fsize=" + std::to_string(upToTheEntryPoint.size()), SECDUMP_EXE, "-out", "prog.out"},
+                   secdumpOptions("2\n", dump.dir.path().string()));
+    EXPECT_EQ(run.output, upToTheEntryPoint);
+    EXPECT_EQ(run.errors,
+              std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(dump.bootText(), "");
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -61,33 +62,74 @@ TEST(SecdumpCommandLine, VersionAndHelpOnlyAsTheOneWord) {
     }
 }
 
-TEST(SecdumpCommandLine, ALoneOutIsTheImagePath) {
-    TempDir dir;
-    const auto run = runSecdump({"-out"}, "2\n", dir.path().string());
-    EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot open -out file\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+// The one-section image's run, as the user sees it and as its text holds it.
+const std::string ONE_SECTION_LISTING = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                        "Optional header = 0 \n"
+                                        "\nSection\t\tAddress\t\tSize\tPage\n"
+                                        "---------------------------------------------\n"
+                                        ".text\t\t0042h\t\t0001h\tPROG\n"
+                                        "\nEntry Point is: 0042\n\n";
+const std::string ONE_SECTION_TEXT = "Section = .text\n"
+                                     "src_addr = 0x0 \n"
+                                     "length = 0x1 (1) \n"
+                                     "dest_addr = 0x42\n"
+                                     "space = 0\n"
+                                     "    \n"
+                                     "0xABCD,  \n"
+                                     "\n"
+                                     "checksum = 0xABCD\n"
+                                     "\n";
+
+// Each file in the directory, and what it holds.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+TEST(SecdumpCommandLine, RunsThatEndBeforeTheWalk) {
+    const auto imageBytes = oneSectionImage(Layout::Coff2);
+    const std::string image(imageBytes.begin(), imageBytes.end());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> filesBefore;
+        std::string output;
+        std::map<std::string, std::string> filesAfter;
+    };
+    const std::vector<Case> cases = {
+        // A lone -out is the image path: no boot text is made.
+        {{"-out"}, {}, SECDUMP_PROMPT + "Cannot open -out file\n", {}},
+        // An image that cannot be opened leaves an empty boot text.
+        {{"-out", "missing.out"},
+         {{"missing.out.c", "Section = old\n"}},
+         SECDUMP_PROMPT + "Cannot open missing.out file\n",
+         {{"missing.out.c", ""}}},
+        // A boot text that cannot be created ends the run at once.
+        {{"-out", "nowhere/prog.out"},
+         {{"prog.out", image}},
+         "cannot open file nowhere/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n",
+         {{"prog.out", image}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        TempDir dir;
+        for (const auto& [name, bytes] : c.filesBefore)
+            writeFile(dir.path() / name, bytes);
+        const auto run = runSecdump(c.arguments, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(filesIn(dir.path()), c.filesAfter);
+    }
 }
 
 TEST(SecdumpCommandLine, WordsAfterTheImageAreIgnored) {
     TempDir dir;
     writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
-    const auto withExtra = runSecdump({"-out", "prog.out", "extra", "words"}, "2\n", dir.path().string());
-    const std::string bootText = readFile(dir.path() / "prog.out.c");
-    const auto plain = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
-    EXPECT_EQ(withExtra.output, plain.output);
-    EXPECT_EQ(withExtra.status, 0x42);
-    EXPECT_EQ(bootText, readFile(dir.path() / "prog.out.c"));
-    EXPECT_NE(bootText.find("0xABCD,  "), std::string::npos);
-}
-
-TEST(SecdumpCommandLine, AnImageThatCannotBeOpenedLeavesAnEmptyBootText) {
-    TempDir dir;
-    writeFile(dir.path() / "missing.out.c", std::string("Section = old\n"));
-    const auto run = runSecdump({"-out", "missing.out"}, "2\n", dir.path().string());
-    EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot open missing.out file\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_EQ(readFile(dir.path() / "missing.out.c"), "");
+    const auto run = runSecdump({"-out", "prog.out", "extra", "words"}, "2\n", dir.path().string());
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + ONE_SECTION_LISTING + "Output file is prog.out.c\n");
+    EXPECT_EQ(run.status, 0x42);
+    EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")), ONE_SECTION_TEXT);
 }
 
 TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
@@ -124,14 +166,6 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
     }
 }
 
-TEST(SecdumpCommandLine, ABootTextThatCannotBeCreatedEndsTheRunAtOnce) {
-    TempDir dir;
-    writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
-    const auto run = runSecdump({"-out", "nowhere/prog.out"}, "2\n", dir.path().string());
-    EXPECT_EQ(run.output, "cannot open file nowhere/prog.out.c.  errno = 2\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-}
-
 TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
     struct Case {
         std::string before;
@@ -156,7 +190,7 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
         if (c.taken) {
             EXPECT_EQ(run.status, 0x42);
-            EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")).find("Section = .text\n"), 0u);
+            EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")), ONE_SECTION_TEXT);
         } else {
             EXPECT_EQ(run.output, "prog.out.c exists and is not a boot text; it was left as it is\n");
             EXPECT_EQ(run.status, hostExitStatus(-1));
@@ -218,9 +252,9 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
         const DumpRun run = dumpImage(dir, oneSectionImage(c.layout), c.answer);
         const std::string bootText = run.bootText.value_or("no boot text");
         if (c.selects) {
+            EXPECT_EQ(run.output, SECDUMP_PROMPT + ONE_SECTION_LISTING + "Output file is prog.out.c\n");
             EXPECT_EQ(run.status, 0x42);
-            EXPECT_NE(run.output.find(".text\t\t0042h\t\t0001h\tPROG\n"), std::string::npos);
-            EXPECT_NE(bootText.find("0xABCD,  "), std::string::npos);
+            EXPECT_EQ(bootText, ONE_SECTION_TEXT);
         } else {
             EXPECT_EQ(run.output, SECDUMP_PROMPT);
             EXPECT_EQ(run.status, 1);

@@ -1,6 +1,7 @@
 // Every cut of an image, from no bytes to all of them: where the cut takes
 // bytes that the walk reads, secdump says so, exits with -1 and leaves an
 // empty boot text; where it does not, the run is that of the whole image.
+#include "expected_boot_text.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,20 @@ TEST_P(EveryCut, EndsCleanlyOrRunsAsTheWholeImage) {
 
     TempDir dir;
     const DumpRun full = dumpImage(dir, whole, answerFor(image));
+    ASSERT_EQ(full.output, SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                            "Optional header = 6 \n"
+                                            "COFF (.out) file\n"
+                                            "\nSection\t\tAddress\t\tSize\tPage\n"
+                                            "---------------------------------------------\n"
+                                            ".text\t\t0080h\t\t0006h\tPROG\n"
+                                            ".bss\t\t0200h\t\t0000h\tDATA\n"
+                                            "tail\t\t0300h\t\t0009h\tPROG\n"
+                                            ".xref\t\t0000h\t\t0008h\tPROG\n"
+                                            "\nEntry Point is: 0080\n\n"
+                                            "Output file is prog.out.c\n");
     ASSERT_EQ(full.status, 0x80);
-    ASSERT_TRUE(full.bootText && !full.bootText->empty());
+    ASSERT_EQ(full.bootText, expectedSection(".text", 0x80, 0, image.sections[0].words) +
+                                 expectedSection("tail", 0x300, 0, image.sections[2].words));
 
     for (std::size_t kept = 0; kept <= whole.size(); ++kept) {
         SCOPED_TRACE(kept);

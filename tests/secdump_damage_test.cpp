@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 using coff_image::Image;
@@ -191,10 +193,18 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
         {"\x1B[2J", "\\x1B[2J", "0x1B"},
         {"t\tb", "t\\x09b", "0x09"},
         {"del\x7F", "del\\x7F", "0x7F"},
+        {"us\x1F", "us\\x1F", "0x1F"},
+        {"cr\r", "cr\\x0D", "0x0D"},
+        // The printable neighbours of the controls.
+        {" a~", " a~", nullptr},
         // A C1 control may drive a terminal, but a boot text carries it.
         {"c1\x9B"
          "1m",
          "c1\\x9B1m", nullptr},
+        // The last C1 control and the first byte after them; a line feed
+        // as an overlong form, which no terminal should take for one.
+        {"c1\x9F\xA0", "c1\\x9F\xA0", nullptr},
+        {"o\xC0\x8A", "o\xC0\\x8A", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -223,6 +233,21 @@ TEST(SecdumpDamage, NamesThatNoBootTextCanCarryAreRefusedAndNeverShownRaw) {
 }
 
 #ifndef _WIN32
+// The image is a link to the run's own memory, a regular file to the
+// system, whose first page no process has mapped: its read fails.
+TEST(SecdumpDamage, AReadThatFailsIsReportedWithTheSystemsReason) {
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "prog.out");
+    writeFile(dir.path() / "prog.out.c", std::string("Section = older\n"));
+    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+    if (run.output == SECDUMP_PROMPT + "Cannot open prog.out file\n")
+        GTEST_SKIP() << "this system does not let a process read its own memory";
+    EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot read prog.out: the file header at offset 0: " +
+                              std::strerror(EIO) + "\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+}
+
 TEST(SecdumpDamage, ABootTextThatCannotBeWrittenIsReported) {
     TempDir dir;
     writeFile(dir.path() / "prog.out", coff_image::build(twoSections()));

@@ -113,15 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BothLayouts, ::testing::Values(Layout::Coff1, 
                          [](const auto& info) { return info.param == Layout::Coff1 ? "Coff1" : "Coff2"; });
 
 TEST(SecdumpListing, OptionalHeaderIsShownAndSkipped) {
-    Image image = smallImage(Layout::Coff2);
-    image.optionalHeader.assign(28, 0xEE); // would read as garbage headers if not skipped
-    const DumpRun run = dumpImage(image);
-    const std::string expected = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
-                                 "Optional header = 28 \n"
-                                 "COFF (.out) file\n" +
-                                 SMALL_LISTING.substr(SMALL_LISTING.find(LISTING_HEAD));
-    EXPECT_EQ(run.output, SECDUMP_PROMPT + expected + "Output file is prog.out.c\n");
-    EXPECT_EQ(*run.bootText, SMALL_BOOT_TEXT);
+    // The smallest, 28 bytes, and a size whose high byte counts.
+    for (const std::size_t size : {1, 28, 0x123}) {
+        SCOPED_TRACE(size);
+        Image image = smallImage(Layout::Coff2);
+        image.optionalHeader.assign(size, 0xEE); // would read as garbage headers if not skipped
+        const DumpRun run = dumpImage(image);
+        const std::string expected = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                     "Optional header = " +
+                                     std::to_string(size) +
+                                     " \n"
+                                     "COFF (.out) file\n" +
+                                     SMALL_LISTING.substr(SMALL_LISTING.find(LISTING_HEAD));
+        EXPECT_EQ(run.output, SECDUMP_PROMPT + expected + "Output file is prog.out.c\n");
+        EXPECT_EQ(run.bootText.value_or("no boot text"), SMALL_BOOT_TEXT);
+    }
 }
 
 TEST(SecdumpListing, NoSectionsGivesTheHeadingsAndEntryZero) {
@@ -210,13 +216,29 @@ TEST(SecdumpListing, TimeStampsInLocalTimeWithLeadingZeros) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {0, "Thu Jan 01 00:00:00 1970"},          {0x7FFFFFFF, "Tue Jan 19 03:14:07 2038"},
-        {1709251199, "Thu Feb 29 23:59:59 2024"}, {-1, "(time stamp -1)"},
+        {0, "Thu Jan 01 00:00:00 1970"},
+        {0x7FFFFFFF, "Tue Jan 19 03:14:07 2038"},
+        {1709251199, "Thu Feb 29 23:59:59 2024"},
+        {-1, "(time stamp -1)"},
         {INT32_MIN, "(time stamp -2147483648)"},
+        // Every weekday and every month.
+        {1925010431, "Wed Jan 01 05:07:11 2031"},
+        {1927707262, "Sat Feb 01 10:14:22 2031"},
+        {1930231293, "Sun Mar 02 15:21:33 2031"},
+        {1932841724, "Tue Apr 01 20:28:44 2031"},
+        {1935365755, "Thu May 01 01:35:55 2031"},
+        {1938148926, "Mon Jun 02 06:42:06 2031"},
+        {1940932157, "Fri Jul 04 11:49:17 2031"},
+        {1943369788, "Fri Aug 01 16:56:28 2031"},
+        {1946063019, "Mon Sep 01 21:03:39 2031"},
+        {1948587050, "Wed Oct 01 02:10:50 2031"},
+        {1951283821, "Sat Nov 01 07:17:01 2031"},
+        {1953894252, "Mon Dec 01 12:24:12 2031"},
     };
     for (const Case& c : cases) {
         Image image;
         image.timeStamp = c.stamp;
+        SCOPED_TRACE(c.shown);
         const DumpRun run = dumpImage(image);
         const auto lineStart = SECDUMP_PROMPT.size();
         const auto lineEnd = run.output.find('\n', lineStart) + 1;

@@ -12,8 +12,10 @@ Each MUTANTS file holds blocks separated by empty lines:
     into: if (written == checksum)
     why: (optional) why a survivor changes nothing
 
-`find` must stand exactly once in the file; `into` replaces it. Lines of a
-block that begin with "#" are comments. The scratch copy is built once;
+`find` must stand exactly once in the file; `into` replaces it (an empty
+`into` drops it). A key given on several lines of a block takes them all,
+joined by line ends, for a fault that spans lines. Lines of a block that
+begin with "#" are comments. The scratch copy is built once;
 each fault is then built incrementally, the tests run with ctest, and the
 file put back. The table at the end says, for each fault, which tests
 failed, or that none did. --exclude leaves out the tests whose names match
@@ -42,7 +44,9 @@ def read_mutants(path):
             if not sep:
                 sys.exit(f"{path}: a line without a key: {line!r}")
             # One space after the colon belongs to the syntax; the rest is the text.
-            fields[key.strip()] = value[1:] if value.startswith(" ") else value
+            value = value[1:] if value.startswith(" ") else value
+            key = key.strip()
+            fields[key] = fields[key] + "\n" + value if key in fields else value
         if not fields:
             continue
         missing = {"id", "file", "find", "into"} - fields.keys()
@@ -138,8 +142,9 @@ def main():
     run(["cmake", "--build", build, "-j", jobs], tree, os.path.join(logs, "restore.log"))
     print("\n| fault | where | planted | outcome |\n|---|---|---|---|")
     for mutant, line, outcome in results:
-        # A bar inside a table's cell ends the cell, code or not.
-        planted = f"`{mutant['find'].strip()}` → `{mutant['into'].strip()}`".replace("|", "\\|")
+        # A "|" in the code would end the table's cell.
+        shown = lambda text: (" ⏎ ".join(line.strip() for line in text.splitlines()) or "(nothing)").replace("|", "\\|")
+        planted = f"`{shown(mutant['find'])}` → `{shown(mutant['into'])}`"
         why = f" ({mutant['why']})" if outcome == "SURVIVED" and mutant.get("why") else ""
         print(f"| {mutant['id']} | {mutant['file']}:{line} | {planted} | {outcome}{why} |")
     survived = sum(1 for _, _, outcome in results if outcome == "SURVIVED")

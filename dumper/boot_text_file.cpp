@@ -20,6 +20,10 @@ int checkBeginning(int descriptor) {
     const FileRead got = readAt(descriptor, start, 0);
     if (got.error != 0)
         return got.error;
+    // Nothing left to read: another run at the same time emptied it since
+    // it was looked at, and there is nothing left to keep either.
+    if (got.bytes == 0)
+        return 0;
     return std::string_view(start, got.bytes) == SECTION_LINE_KEY ? 0 : -1;
 }
 

@@ -1,7 +1,9 @@
 // Runs one command and prints its wall time in seconds and its peak
 // resident memory in kilobytes. It stays small itself, so that the peak it
 // reports is the command's own: a child's peak counts the memory of the
-// process that started it.
+// process that started it. The command's standard error goes where its
+// standard output goes, so that the simulated board's word on what it is
+// does not fill the benchmark's report at every run.
 //
 //   measure_run STDIN STDOUT COMMAND [ARGUMENT...]
 #include <fcntl.h>
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     if (pid == 0) {
         const int in = open(argv[1], O_RDONLY);
         const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0)
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
             _exit(127);
         execvp(argv[3], argv + 3);
         _exit(127);

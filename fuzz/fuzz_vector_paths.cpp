@@ -1,7 +1,7 @@
 // Holds each vector path against the portable code it stands in for, on
 // the same input: secdump's data-line formatter on the input's bytes taken
-// as words, and hostload's line reader and data-word scanner on the input
-// taken as text. Any difference in the bytes written, the words read, the
+// as words, and hostload's finders of foreign bytes, line reader and
+// data-word scanner on the input taken as text. Any difference in the bytes written, the words read, the
 // checksum, the lines read, the line the scanner stands on or the reason it
 // stops aborts.
 //
@@ -10,6 +10,7 @@
 #include "boot_text_reader.h"
 #include "data_lines.h"
 #include "data_word_reads.h"
+#include "foreign_bytes.h"
 #include "shaped_lines.h"
 #include "trickle_source.h"
 
@@ -69,6 +70,28 @@ void checkLineReaders(std::string_view text) {
                     test_support::readWholeLines(vector, text, crLf));
 }
 
+// Each vector finder stops at the first foreign byte, where the portable
+// one does: on the whole text, and from every other start within a round
+// on a stretch of a few rounds (which keeps the portable finder's cost
+// down on long texts).
+void checkFinders(std::string_view text) {
+    constexpr std::size_t STARTS = 64;
+    constexpr std::size_t STRETCH = 8 * STARTS;
+    std::vector<std::string_view> pieces = {text};
+    for (std::size_t start = 1; start < STARTS && start <= text.size(); ++start)
+        pieces.push_back(text.substr(start, STRETCH));
+    std::vector<std::size_t> expected;
+    for (const std::string_view piece : pieces)
+        expected.push_back(hostload::findForeignBytePortably(piece));
+    for (const hostload::ForeignByteFinder finder :
+         {hostload::sse2ForeignByteFinder(), hostload::avx2ForeignByteFinder()}) {
+        if (!finder)
+            continue;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            require(finder(pieces[i]) == expected[i]);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = 1 + (data[0] | std::size_t{data[1]} << 8) % hostload::LOADER_BLOCK_CAPACITY;
     const std::size_t piece = data[2] == 0 ? size : data[2];
     const std::string_view text(reinterpret_cast<const char*>(data) + HEADER, size - HEADER);
+    checkFinders(text);
     checkLineReaders(text);
 
     // The scanner, fast case first and read in pieces, against its word

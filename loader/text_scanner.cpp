@@ -1,6 +1,7 @@
 #include "text_scanner.h"
 
 #include "file_calls.h"
+#include "foreign_bytes.h"
 #include "hex_number.h"
 #include "shaped_lines.h"
 
@@ -8,10 +9,6 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define DSK_HAVE_SSE2_FINDER 1
-#include <emmintrin.h>
-#endif
 // Where AddressSanitizer runs, the bytes past what is checked are poisoned:
 // a read of them, a fast path's included, is reported.
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,66 +24,6 @@
 
 namespace hostload {
 namespace {
-
-constexpr char DEL = 0x7F;
-
-// A byte that no boot text holds: a control character (below a space) other
-// than the white space of a text, and DEL.
-constexpr bool isForeign(unsigned char c) { return (c < ' ' && !(c >= '\t' && c <= '\r')) || c == DEL; }
-
-std::size_t findForeignBytePortably(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); ++at)
-        if (isForeign(static_cast<unsigned char>(bytes[at])))
-            return at;
-    return bytes.size();
-}
-
-#ifdef DSK_HAVE_SSE2_FINDER
-// Sixteen bytes, with the sign bit set in the lanes of foreign ones. Adding
-// with saturation turns a range into a sign: 0x60 added to a byte sets it
-// from 0x20 up, past the control characters; 0x7B added to the byte less
-// a tab sets it for all but the five bytes of white space.
-__attribute__((target("sse2"))) __m128i foreignSigns(const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i notControl = _mm_adds_epu8(bytes, _mm_set1_epi8(0x80 - ' '));
-    const __m128i notSpace =
-        _mm_adds_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('\t')), _mm_set1_epi8(0x80 - ('\r' + 1 - '\t')));
-    return _mm_or_si128(_mm_andnot_si128(notControl, notSpace), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(DEL)));
-}
-
-constexpr std::size_t LANES = 16; // bytes in a register
-// Four registers a round, so that a text without a foreign byte costs one
-// test of the sign bits per 64 bytes.
-constexpr std::size_t ROUND = 4 * LANES;
-
-__attribute__((target("sse2"))) std::size_t findForeignByteSse2(std::string_view bytes) {
-    std::size_t at = 0;
-    for (; at + ROUND <= bytes.size(); at += ROUND) {
-        const char* const from = bytes.data() + at;
-        const __m128i any =
-            _mm_or_si128(_mm_or_si128(foreignSigns(from), foreignSigns(from + LANES)),
-                         _mm_or_si128(foreignSigns(from + 2 * LANES), foreignSigns(from + 3 * LANES)));
-        if (_mm_movemask_epi8(any) != 0)
-            break; // somewhere in this round: found below
-    }
-    for (; at + LANES <= bytes.size(); at += LANES)
-        if (const int mask = _mm_movemask_epi8(foreignSigns(bytes.data() + at)))
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    return at + findForeignBytePortably(bytes.substr(at));
-}
-#endif
-
-// The position of the first foreign byte of `bytes`, or bytes.size(). Every
-// byte of the text passes through here once, so 64 at a time where the CPU
-// can (chosen once, at run time: a 32-bit x86 build may not assume SSE2).
-std::size_t findForeignByte(std::string_view bytes) {
-#ifdef DSK_HAVE_SSE2_FINDER
-    static const bool sse2 = __builtin_cpu_supports("sse2");
-    if (sse2)
-        return findForeignByteSse2(bytes);
-#endif
-    return findForeignBytePortably(bytes);
-}
 
 constexpr unsigned char CTRL_Z = 0x1A;
 

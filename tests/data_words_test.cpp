@@ -1,8 +1,10 @@
 // The scanner's fast case of the data words held against its word-by-word
 // reader: whatever becomes of a data line in the writer's shape, both read
 // the same words and stop in the same place, on the same line, for the
-// same reason.
+// same reason. And the vector finders of foreign bytes against the
+// portable one.
 #include "data_word_reads.h"
+#include "foreign_bytes.h"
 #include "shaped_lines.h"
 #include "trickle_source.h"
 
@@ -128,3 +130,31 @@ TEST(DataWords, AnyPieceSizeReadsAsWordByWord) {
 }
 
 } // namespace
+
+// Every byte value at every place of a stretch that spans rounds of 64, 32
+// and 16 bytes and a tail, alone and after another foreign byte: each
+// finder this CPU has stops where the portable one does.
+TEST(ForeignBytes, EveryFinderStopsWhereThePortableOneDoes) {
+    std::vector<std::pair<const char*, ForeignByteFinder>> finders;
+    if (const ForeignByteFinder sse2 = sse2ForeignByteFinder())
+        finders.emplace_back("SSE2", sse2);
+    if (const ForeignByteFinder avx2 = avx2ForeignByteFinder())
+        finders.emplace_back("AVX2", avx2);
+    if (finders.empty())
+        GTEST_SKIP() << "no vector finder on this CPU";
+    const std::string filler(150, 'z');
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t at = 0; at < filler.size(); ++at) {
+            std::string text = filler;
+            text[at] = static_cast<char>(byte);
+            const std::string twice = text.substr(0, at) + '\0' + text.substr(at);
+            for (const std::string_view bytes : {std::string_view(text), std::string_view(twice)}) {
+                const std::size_t expected = findForeignBytePortably(bytes);
+                for (const auto& [name, finder] : finders)
+                    if (finder(bytes) != expected)
+                        ADD_FAILURE() << name << " finder: byte " << byte << " at " << at << " gives "
+                                      << finder(bytes) << ", not " << expected;
+            }
+        }
+    }
+}

@@ -46,13 +46,18 @@ protected:
         // words as they stand would be quicker on most hosts, but would
         // leave the other order's code to hosts that no test runs on.)
         constexpr std::size_t PIECE_BYTES = 8192;
-        std::array<std::uint8_t, PIECE_BYTES> bytes{};
+        std::array<std::uint8_t, PIECE_BYTES> bytes; // each piece fills what it writes
         std::uint32_t done = 0;
         while (done < count) {
             const std::uint32_t piece = std::min<std::uint32_t>(count - done, bytes.size() / 2);
+            // Taken whole first: the compiler cannot otherwise know that
+            // the bytes written are not the words read, and goes a byte
+            // at a time.
+            std::array<std::uint16_t, PIECE_BYTES / 2> pieceWords;
+            std::copy_n(words + done, piece, pieceWords.begin());
             for (std::uint32_t i = 0; i < piece; ++i) {
-                bytes[std::size_t{2} * i] = static_cast<std::uint8_t>(words[done + i]);
-                bytes[std::size_t{2} * i + 1] = static_cast<std::uint8_t>(words[done + i] >> 8);
+                bytes[std::size_t{2} * i] = static_cast<std::uint8_t>(pieceWords[i]);
+                bytes[std::size_t{2} * i + 1] = static_cast<std::uint8_t>(pieceWords[i] >> 8);
             }
             if (!file_->writeAt((std::uint64_t{address} + done) * 2, bytes.data(), std::size_t{piece} * 2))
                 return false;

@@ -86,6 +86,10 @@ BootTextReader::Next BootTextReader::next() {
     if (!blockRead_)
         return refuse(WHOLE_TEXT, "the text holds no block (no \"Section\" line): it is not a boot text, "
                                   "or an empty one from a secdump run that failed or is still at its prompt");
+    // Blocks of length 0 alone put nothing in memory: the DSP would start
+    // on whatever it held, as for a text without blocks.
+    if (!wordRead_)
+        return refuse(WHOLE_TEXT, "the text's blocks hold no words: there is nothing to load");
     return Next::End;
 }
 
@@ -164,6 +168,7 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
         return refuse(scanner_.line(), {});
     block_ = {words, static_cast<std::uint32_t>(destination.value())};
     blockRead_ = true;
+    wordRead_ = wordRead_ || !words.empty();
     return Next::Block;
 }
 

@@ -73,6 +73,7 @@ private:
     ByteSource& source_;
     TextScanner scanner_;
     bool blockRead_ = false;
+    bool wordRead_ = false; // by a block of length 1 or more
     Token token_;
     LoaderBlock block_;
     BootTextRefusal refusal_;

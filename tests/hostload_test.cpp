@@ -96,19 +96,37 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
 }
 
 TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
+    const std::string noBlock = "the text holds no block (no \"Section\" line): it is not a boot text, or an "
+                                "empty one from a secdump run that failed or is still at its prompt";
+    const std::string emptyBlock = "Section = .text\nsrc_addr = 0x0\nlength = 0x0 (0)\ndest_addr = 0x100\n"
+                                   "space = 0\n    \n";
+    const std::string noWords = "the text's blocks hold no words: there is nothing to load";
+    struct Case {
+        std::string text;
+        std::string reason;
+        std::size_t emptyWrites; // a block of length 0 is written, with a count of 0
+    };
     // What secdump leaves while it waits at its prompt or after it failed,
-    // and text files named by mistake.
-    for (const std::string text : {"", " \n\t\n", "no blocks here\n", "Sectio = .text\n",
-                                   "#include <stdio.h>\nint main(void) { return 0; }\n"}) {
-        SCOPED_TRACE(text);
+    // text files named by mistake, and blocks that put nothing in memory.
+    const std::vector<Case> cases = {
+        {"", noBlock, 0},
+        {" \n\t\n", noBlock, 0},
+        {"no blocks here\n", noBlock, 0},
+        {"Sectio = .text\n", noBlock, 0},
+        {"#include <stdio.h>\nint main(void) { return 0; }\n", noBlock, 0},
+        {emptyBlock, noWords, 1},
+        {emptyBlock + "\nchecksum = 0x   0\n\n" + emptyBlock, noWords, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         BoardDir board;
-        const LoadRun run = board.load(text);
-        EXPECT_EQ(run.output, BOARD_UP +
-                                  "!! Error:\nboot.c: the text holds no block (no \"Section\" line): it "
-                                  "is not a boot text, or an empty one from a secdump run that failed "
-                                  "or is still at its prompt\n");
+        const LoadRun run = board.load(c.text);
+        EXPECT_TRUE(run.output.starts_with(BOARD_UP)) << run.output;
+        EXPECT_TRUE(run.output.ends_with("!! Error:\nboot.c: " + c.reason + "\n")) << run.output;
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_EQ(run.journal, BOARD_UP_CALLS); // no entry write, nothing closed
+        std::vector<std::string> calls = BOARD_UP_CALLS; // no entry write, nothing closed
+        calls.insert(calls.end(), c.emptyWrites, "evmdsk54x_hpi_write hpi=18512 count=0 dest=0x100 0 0 -> 1");
+        EXPECT_EQ(run.journal, calls);
         EXPECT_EQ(board.memory()[0x7F], 0);
     }
 }
@@ -178,10 +196,6 @@ TEST(Hostload, BlocksTheFormatAllowsThatSecdumpDoesNotWrite) {
                 "0x2347\n",
          "count=2 dest=0x10",
          {0x2345, 2}},
-        // Length 0 is still written, with a count of 0.
-        {head + "length = 0x0 (0)\ndest_addr = 0\nspace = 0\n    \n\nchecksum = 0x   0\n",
-         "count=0 dest=0x0",
-         {}},
         // Numbers without 0x, lower-case digits, no commas.
         {head + "length = 3 (3)\ndest_addr = ff00\nspace = 1\n    \nabcd 1 0X2\n\nchecksum = 0xabce\n",
          "count=3 dest=0xff00",

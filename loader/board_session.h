@@ -52,11 +52,6 @@ public:
     // The entry address to its location, which starts the DSP; " -- failed" on failure.
     int writeEntryPoint();
 
-    // NOLINTBEGIN(readability-identifier-naming): the handles' own names.
-    std::int32_t BoardHandle() const { return BoardHandle_; }
-    std::uint32_t HpiHandle() const { return HpiHandle_; }
-    // NOLINTEND(readability-identifier-naming)
-
 private:
     struct Step;
     int runSteps(std::span<const Step> steps);

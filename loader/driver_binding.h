@@ -36,7 +36,9 @@ struct BoundLibrary {
 std::variant<BoundLibrary, std::string> bindDriver(const SearchInputs& inputs);
 
 // For --version: the library a run would load and why that one, or that
-// none was found and where hostload looked. Calls nothing in the library.
+// none was found and where hostload looked. Calls none of the nine
+// functions; on Linux, finding what the system's search takes loads the
+// library, so its initialisers run.
 std::string driverChoice(const SearchInputs& inputs);
 
 } // namespace hostload

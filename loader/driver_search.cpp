@@ -1,6 +1,7 @@
 #include "driver_search.h"
 
 #include "file_calls.h"
+#include "shown_path.h"
 
 #include <cwctype>
 
@@ -134,7 +135,8 @@ std::string searchOrderHelp(const SearchInputs& inputs) {
             "hostload.exe, a 64-bit DLL the 64-bit one.\n";
 #else
     text += "  - libevmdsk54x.so by the system's search: LD_LIBRARY_PATH, the loader's cache,\n"
-            "    the system's library directories.\n"
+            "    the system's library directories (made from the root directory, so that\n"
+            "    an empty or relative entry of LD_LIBRARY_PATH leads there).\n"
             "The current directory is never searched.\n";
 #endif
     return text + "hostload --version shows the library that a run would load.\n";
@@ -142,7 +144,7 @@ std::string searchOrderHelp(const SearchInputs& inputs) {
 
 std::string displayPath(const std::filesystem::path& path) {
     const auto text = path.u8string();
-    return {text.begin(), text.end()};
+    return shownPath(std::string(text.begin(), text.end()));
 }
 
 } // namespace hostload

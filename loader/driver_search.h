@@ -70,7 +70,8 @@ std::string describePlace(const DriverPlace& place);
 // How the places are searched, for --help.
 std::string searchOrderHelp(const SearchInputs& inputs);
 
-// A path as UTF-8, for printing.
+// A path as UTF-8, its control characters escaped as in every path hostload
+// prints.
 std::string displayPath(const std::filesystem::path& path);
 
 } // namespace hostload

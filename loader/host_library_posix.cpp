@@ -1,7 +1,13 @@
 #include "host_library.h"
 
+#include "shown_path.h"
+
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <unistd.h>
 
 namespace hostload {
 namespace {
@@ -15,7 +21,7 @@ constexpr int LOAD_FLAGS = RTLD_NOW | RTLD_LOCAL;
 
 LoadedLibrary HostLibrary::opened(void* handle) {
     if (!handle)
-        return std::string(dlerror());
+        return shownPath(dlerror()); // it names the file
     return HostLibrary(handle);
 }
 
@@ -24,8 +30,39 @@ LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
     return opened(dlopen(file.c_str(), LOAD_FLAGS));
 }
 
+// The dynamic loader reads an empty or relative entry of LD_LIBRARY_PATH
+// (the trailing ':' of "dir:$LD_LIBRARY_PATH" with the variable unset, say)
+// against the current directory, where anyone may have left a library of
+// the driver's name. So the search is made from the root directory, which
+// only its owner can write to (the library's initialisers run there), and
+// the current directory is given back before any of its functions is called.
 LoadedLibrary HostLibrary::loadBySearch(const std::string& name) {
-    return opened(dlopen(name.c_str(), LOAD_FLAGS));
+#ifdef O_PATH
+    constexpr int KEEP_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC; // needs no read permission
+#else
+    constexpr int KEEP_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    // The reason, while errno still holds it.
+    const auto cannot = [](const char* what) {
+        return std::string("the current directory cannot be kept out of the search (") + what +
+               "): " + std::strerror(errno);
+    };
+    const int here = ::open(".", KEEP_FLAGS);
+    if (here < 0)
+        return cannot("it cannot be opened");
+    if (::chdir("/") != 0) {
+        std::string reason = cannot("the root directory cannot be entered");
+        ::close(here);
+        return reason;
+    }
+    LoadedLibrary loaded = opened(dlopen(name.c_str(), LOAD_FLAGS));
+    if (::fchdir(here) != 0) {
+        std::string reason = cannot("it cannot be entered again"); // the library is let go
+        ::close(here);
+        return reason;
+    }
+    ::close(here);
+    return loaded;
 }
 
 HostLibrary::~HostLibrary() {
@@ -39,7 +76,10 @@ std::filesystem::path HostLibrary::file() const {
     const link_map* map = nullptr;
     if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return {};
-    return map->l_name;
+    // A name the search found through a relative entry is relative to the
+    // root directory, where the search was made.
+    const std::filesystem::path name = map->l_name;
+    return name.is_relative() ? (std::filesystem::path("/") / name).lexically_normal() : name;
 }
 
 } // namespace hostload

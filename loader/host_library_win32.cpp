@@ -1,5 +1,6 @@
 #include "host_library.h"
 
+#include "shown_path.h"
 #include "wide_text.h"
 #include "windows_paths.h"
 
@@ -20,7 +21,7 @@ std::string systemMessage(DWORD error, const std::wstring& file) {
     for (auto at = text.find(L"%1"); at != text.npos; at = text.find(L"%1", at + file.size()))
         text.replace(at, 2, file);
     const std::string number = "error " + std::to_string(error);
-    return text.empty() ? number : utf8(text) + " (" + number + ")";
+    return text.empty() ? number : shownPath(utf8(text)) + " (" + number + ")"; // it may name the file
 }
 
 } // namespace

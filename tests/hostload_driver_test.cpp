@@ -133,6 +133,31 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
     }
 }
 
+TEST(HostloadDriver, ControlCharactersInTheDriversNameArePrintedEscaped) {
+    BoardDir board;
+    const std::string name = "board\x1B[2J";
+    const auto missing = board.dir().path() / name;
+    std::vector<std::pair<std::filesystem::path, std::string>> cases = {{missing, "no such file"}};
+#ifndef _WIN32
+    // The dynamic loader's own reason names the file too.
+    const auto text = board.dir().path() / "text" / name;
+    std::filesystem::create_directories(text.parent_path());
+    writeFile(text.string(), std::vector<std::uint8_t>{'n', 'o', 't', '\n'});
+    cases.emplace_back(text, "cannot be loaded: " + shown(text.parent_path()) + "/board\\x1B[2J: ");
+#endif
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(reason);
+        const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", file.string()}};
+        const LoadRun run = board.load(TWO_BLOCKS, settings);
+        const LoadRun version = board.run({"--version"}, settings);
+        for (const std::string& output : {run.output, version.output}) {
+            EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+            EXPECT_NE(output.find(shown(file.parent_path() / "board\\x1B[2J")), std::string::npos) << output;
+        }
+        EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+    }
+}
+
 TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereElse) {
     BoardDir board;
     const auto elsewhere = board.dir().path() / "elsewhere";
@@ -198,7 +223,9 @@ TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
         // Every PATH entry that leads to the current directory in disguise.
         {"PATH", ".;;relative;.\\relative"},
 #else
-        {"LD_LIBRARY_PATH", ""},
+        // Empty and relative entries, which the dynamic loader reads against
+        // the current directory.
+        {"LD_LIBRARY_PATH", "/nowhere::relative:"},
 #endif
     };
     const LoadRun run = board.load(TWO_BLOCKS, settings);

@@ -98,9 +98,18 @@ TEST(BootTextFile, RunsCopyingIntoOneFileLeaveOneWholeText) {
     EXPECT_EQ(linked.text(), toHostText(SHORT_TEXT));
 }
 
-TEST(BootTextFile, ACopyWaitsForAnotherRunsCopyToEnd) {
+// Neither a run's look at the file and its emptying at the start, nor its
+// copy, come in the middle of another run's copy.
+TEST(BootTextFile, RunsWaitForAnotherRunsCopyToEnd) {
     const HardLinkedBootText linked;
-    const auto run = openBootText(linked.dir);
+    std::future<std::unique_ptr<secdump::BootTextFile>> opened;
+    {
+        const HeldLock copying(linked.dir.path() / "deploy.c");
+        opened = std::async(std::launch::async, [&] { return openBootText(linked.dir); });
+        EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    }
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto run = opened.get();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->write(SHORT_TEXT), 0);
     std::future<int> committed;

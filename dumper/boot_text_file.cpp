@@ -61,6 +61,12 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
     if (status.kind != FileKind::Regular)
         return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, false, nullptr))};
 
+    // Looked at and emptied between another run's copy into it and that
+    // copy's cut (copyBack).
+    if (const int error = lockFile(target)) {
+        closeFile(target);
+        return {nullptr, error};
+    }
     if (status.size != 0) {
         if (const int checked = checkBeginning(target)) {
             closeFile(target);
@@ -73,7 +79,14 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
         closeFile(target);
         return {nullptr, error};
     }
-    auto temporary = TemporaryFile::createBeside(target);
+    unlockFile(target);
+    auto [temporary, nameGone] = TemporaryFile::createBeside(target);
+    if (nameGone) {
+        // Removed or renamed since the open: a text written into it would
+        // be found under no name.
+        closeFile(target);
+        return {nullptr, ENOENT};
+    }
     if (!temporary) {
         emptyOnSignal(target);
         return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, true, nullptr))};
@@ -92,8 +105,10 @@ BootTextFile::~BootTextFile() {
     if (!committed_ && target_ >= 0 && regular_)
         emptyFile(target_);
     forgetEmptying();
-    if (target_ >= 0)
+    if (target_ >= 0) {
+        unlockFile(target_); // where copyBack locked it
         closeFile(target_);
+    }
 }
 
 int BootTextFile::write(std::string_view text) {
@@ -101,8 +116,12 @@ int BootTextFile::write(std::string_view text) {
 }
 
 int BootTextFile::copyBack() {
+    // Another run copies into the same file only once this one's copy is
+    // cut to its length, or emptied when it fails: the lock is held until
+    // the file is let go.
+    if (const int error = lockFile(target_))
+        return error;
     // The copy takes the bytes that text mode wrote as they are.
-    useBytesAsTheyStand(temporary_->descriptor());
     useBytesAsTheyStand(target_);
     emptyOnSignal(target_);
     const auto buffer = std::make_unique_for_overwrite<char[]>(COPY_SIZE);
@@ -112,9 +131,10 @@ int BootTextFile::copyBack() {
             return got.error;
         if (const int error = writeAll(target_, {buffer.get(), got.bytes}))
             return error;
-        if (got.bytes < COPY_SIZE)
-            return 0;
         offset += got.bytes;
+        // Whatever a longer text copied in before left past this one's end goes.
+        if (got.bytes < COPY_SIZE)
+            return cutFile(target_, offset);
     }
 }
 
@@ -130,6 +150,7 @@ int BootTextFile::commit() {
             error = copyBack();
         if (error == 0) {
             forgetEmptying();
+            unlockFile(target_);
             error = closeFile(target_);
             target_ = -1;
         }

@@ -9,15 +9,17 @@
 //
 // Two cases keep the file itself: a boot text with more than one name (hard
 // links), or mounted over its own name, gets the new text copied into it at
-// the end, so that every name holds it; one in a directory where no
-// temporary file can be made gets the text written into it as the run
-// goes, as a plain open for writing would.
+// the end, under the file's exclusive lock, and is cut to the text's length,
+// so that every name holds it and runs at once leave one run's whole text;
+// one in a directory where no temporary file can be made gets the text
+// written into it as the run goes, as a plain open for writing would.
 // There a run that fails or is stopped by a signal that can be caught
 // empties it again; only a run killed outright (SIGKILL, a power cut) can
 // leave part of a text behind, and two runs at once can mix theirs.
 //
 // One that is not a regular file (a device, a FIFO) is written in place and
-// never read.
+// never read. One removed while it is opened fails the run: no name would
+// reach a text written into it.
 #pragma once
 
 #include "text_sink.h"

@@ -10,6 +10,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <limits>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -35,7 +37,52 @@ FileStatus statusOf(int descriptor) {
     return result;
 }
 
+namespace {
+// Of the system's error codes, those that making a file can meet.
+int errorNumberOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+// Made by the system's own call, which, unlike the C runtime's open, lets
+// the file be removed while it is open: the signal handler removes it so.
+int createFile(const std::string& name) {
+    const std::wstring path = wideText(name);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errorNumberOf(GetLastError());
+        return -1;
+    }
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_TEXT | _O_NOINHERIT);
+    if (descriptor < 0) {
+        const int error = errno;
+        CloseHandle(file);
+        DeleteFileW(path.c_str());
+        errno = error;
+    }
+    return descriptor;
+}
+} // namespace
+
 int openFile(const std::string& name, Access access) {
+    if (access == Access::CreateText)
+        return createFile(name);
     int flags = _O_NOINHERIT;
     switch (access) {
     case Access::ReadBytes:
@@ -48,7 +95,6 @@ int openFile(const std::string& name, Access access) {
         flags |= _O_WRONLY | _O_TEXT;
         break;
     case Access::CreateText:
-        flags |= _O_RDWR | _O_CREAT | _O_EXCL | _O_TEXT;
         break;
     }
     return ::_wopen(wideText(name).c_str(), flags, _S_IREAD | _S_IWRITE);
@@ -62,17 +108,46 @@ long long readSomeAt(int descriptor, char* into, std::size_t bytes, std::uint64_
         return 0;
     if (::_lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) < 0)
         return -1;
-    return ::_read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
+    // Read as text, a file would end at a Ctrl-Z and lose its CRs.
+    const int mode = ::_setmode(descriptor, _O_BINARY);
+    const int got = ::_read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
+    const int error = errno;
+    if (mode >= 0)
+        ::_setmode(descriptor, mode);
+    errno = error;
+    return got;
 }
 long long writeSome(int descriptor, const char* text, std::size_t bytes) {
     return ::_write(descriptor, text, static_cast<unsigned>(std::min<std::size_t>(bytes, INT_MAX)));
 }
 } // namespace
 
+int cutFile(int descriptor, std::uint64_t size) {
+    return ::_chsize_s(descriptor, static_cast<long long>(std::min<std::uint64_t>(size, LLONG_MAX)));
+}
+
 int emptyFile(int descriptor) {
-    if (const errno_t error = ::_chsize_s(descriptor, 0))
+    if (const int error = cutFile(descriptor, 0))
         return error;
     return ::_lseeki64(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+namespace {
+// The whole of any file.
+constexpr DWORD WHOLE_FILE = MAXDWORD;
+} // namespace
+
+int lockFile(int descriptor) {
+    OVERLAPPED start{};
+    if (!LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)), LOCKFILE_EXCLUSIVE_LOCK, 0,
+                    WHOLE_FILE, WHOLE_FILE, &start))
+        return errorNumberOf(GetLastError());
+    return 0;
+}
+
+void unlockFile(int descriptor) {
+    OVERLAPPED start{};
+    UnlockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)), 0, WHOLE_FILE, WHOLE_FILE, &start);
 }
 
 void useBytesAsTheyStand(int descriptor) { ::_setmode(descriptor, _O_BINARY); }
@@ -172,11 +247,26 @@ long long writeSome(int descriptor, const char* text, std::size_t bytes) {
 }
 } // namespace
 
+int cutFile(int descriptor, std::uint64_t size) {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return EFBIG;
+    return ::ftruncate(descriptor, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
 int emptyFile(int descriptor) {
-    if (::ftruncate(descriptor, 0) != 0)
-        return errno;
+    if (const int error = cutFile(descriptor, 0))
+        return error;
     return ::lseek(descriptor, 0, SEEK_SET) < 0 ? errno : 0;
 }
+
+int lockFile(int descriptor) {
+    while (::flock(descriptor, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+void unlockFile(int descriptor) { ::flock(descriptor, LOCK_UN); }
 
 void useBytesAsTheyStand(int) {}
 

@@ -61,8 +61,9 @@ struct FileRead {
     int error = 0;         // the error number of the read that failed
 };
 
-// Fills `into` from `offset` on, as far as the file reaches. On Windows it
-// moves the file's position.
+// Fills `into` with the file's bytes as they stand from `offset` on, as far
+// as the file reaches, also from a file opened as text. On Windows it moves
+// the file's position.
 FileRead readAt(int descriptor, std::span<char> into, std::uint64_t offset);
 
 // Writes all of `text` where the file stands: 0, or the error number of the
@@ -71,6 +72,15 @@ int writeAll(int descriptor, std::string_view text);
 
 // Empties a file and puts its position at the start: 0, or the error number.
 int emptyFile(int descriptor);
+// Cuts a file to its first `size` bytes: 0, or the error number.
+int cutFile(int descriptor, std::uint64_t size);
+
+// Waits for the file's one exclusive lock, which runs take to change a file
+// that they share, and holds it until unlockFile (or the file's close): 0,
+// or the error number. On Windows no other process can read or write the
+// file meanwhile.
+int lockFile(int descriptor);
+void unlockFile(int descriptor);
 
 // From here on the file's bytes are read and written as they stand, also
 // one opened as text (on POSIX hosts they always are).

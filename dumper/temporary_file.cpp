@@ -75,14 +75,16 @@ bool randomName(std::string& name) {
 } // namespace
 
 #ifdef _WIN32
-std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
+// Opened by the C runtime, which does not share its removal, the target
+// cannot be removed or renamed meanwhile: its name is still its own.
+TemporaryFile::Created TemporaryFile::createBeside(int target) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(target));
     std::wstring path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
-            return nullptr;
+            return {};
         const bool fits = length < path.size();
         path.resize(fits ? length : length + 1);
         if (fits)
@@ -91,22 +93,22 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     const std::string found = utf8Text(path);
     const auto separator = found.rfind('\\');
     if (separator == std::string::npos)
-        return nullptr;
+        return {};
     Directory directory = found.substr(0, separator + 1);
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
         std::string name;
         if (!randomName(name))
-            return nullptr;
+            return {};
         const int descriptor = openFile(directory + name, Access::CreateText);
         if (descriptor >= 0) {
             removeOnSignal(directory + name);
-            return std::unique_ptr<TemporaryFile>(
-                new TemporaryFile(directory, found.substr(separator + 1), name, descriptor));
+            return {std::unique_ptr<TemporaryFile>(
+                new TemporaryFile(directory, found.substr(separator + 1), name, descriptor))};
         }
         if (errno != EEXIST)
-            return nullptr;
+            return {};
     }
-    return nullptr;
+    return {};
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -127,19 +129,19 @@ int TemporaryFile::replaceTarget() {
     return 0;
 }
 #else
-std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
+TemporaryFile::Created TemporaryFile::createBeside(int target) {
     // Where the open found the file: its own name, whatever links led there.
     char found[PATH_MAX];
     const std::string opened = "/proc/self/fd/" + std::to_string(target);
     const ssize_t length = ::readlink(opened.c_str(), found, sizeof found);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof found || found[0] != '/')
-        return nullptr;
+        return {};
     const std::string_view path(found, static_cast<std::size_t>(length));
     const auto slash = path.rfind('/');
     const std::string targetName(path.substr(slash + 1));
     const int directory = openDirectory(std::string(path.substr(0, slash == 0 ? 1 : slash)));
     if (directory < 0)
-        return nullptr;
+        return {};
     // The name must still be the file's: one removed or renamed since
     // would have the new text put under a name that is no longer its own.
     const FileStatus file = statusOf(target);
@@ -147,7 +149,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     if (file.kind != FileKind::Regular || named.kind != FileKind::Regular || file.device != named.device ||
         file.inode != named.inode) {
         closeFile(directory);
-        return nullptr;
+        return {nullptr, true};
     }
 
     // No signal between the file's making and the handler's knowing of it.
@@ -175,7 +177,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::createBeside(int target) {
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!made)
         closeFile(directory);
-    return made;
+    return {std::move(made)};
 }
 
 TemporaryFile::~TemporaryFile() {

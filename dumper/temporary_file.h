@@ -13,9 +13,16 @@ namespace secdump {
 
 class TemporaryFile {
 public:
-    // Beside the open file `target`, with its permissions; nullptr when the
-    // host cannot say where that file is, or nothing can be created there.
-    static std::unique_ptr<TemporaryFile> createBeside(int target);
+    struct Created {
+        // Beside the open file `target`, with its permissions; none when
+        // the host cannot say where that file is, or nothing can be created
+        // there...
+        std::unique_ptr<TemporaryFile> file;
+        // ...or when the target's name no longer names it (removed or
+        // renamed since it was opened): no text written would be found.
+        bool targetNameGone = false;
+    };
+    static Created createBeside(int target);
     ~TemporaryFile(); // closes it, and removes it unless it took the target's place
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -388,6 +388,34 @@ TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
     EXPECT_EQ(dump.strayFiles({"mounted.c"}), std::vector<std::string>{});
 }
 
+// The boot text removed between the run's open and its look at where the
+// file lies: held by a lease, which makes the open wait until the lease is
+// given up, and removed meanwhile.
+TEST(SecdumpBootTextFile, ABootTextRemovedWhileItIsOpenedFailsTheRun) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const fs::path bootText = dump.dir.path() / "prog.out.c";
+    const int leased = ::open(bootText.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leased, 0);
+    std::signal(SIGIO, SIG_IGN); // what tells the holder that its lease is wanted
+    if (::fcntl(leased, F_SETLEASE, F_RDLCK) != 0) {
+        ::close(leased);
+        GTEST_SKIP() << "no lease can be taken here: " << std::strerror(errno);
+    }
+    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::fcntl(leased, F_GETLEASE) != F_UNLCK && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fs::remove(bootText);
+    ::fcntl(leased, F_SETLEASE, F_UNLCK);
+    ::close(leased);
+    const auto result = run.wait();
+    EXPECT_EQ(result.output, "cannot open file prog.out.c.  errno = " + std::to_string(ENOENT) + "\n");
+    EXPECT_EQ(result.status, hostExitStatus(-1));
+    EXPECT_FALSE(fs::exists(bootText));
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
 // The boot text may be written, its directory not. Root may write any
 // directory, so as root the run is nobody's.
 class SecdumpBootTextFileInPlace : public ::testing::Test {

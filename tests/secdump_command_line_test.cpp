@@ -177,6 +177,9 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         {" Section = .text\n", false},
         {"\n", false},
         {"Section =", false},
+        {"\x1A"
+         "Section = .text\n",
+         false}, // a Ctrl-Z, where a text read ends on Windows
         {"", true},
         {"Section = .text\nsrc_addr = 0x0 \n", true},
         {"Section = .text\r\nsrc_addr = 0x0 \r\n", true}, // from the other host

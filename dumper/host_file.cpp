@@ -140,8 +140,12 @@ constexpr DWORD WHOLE_FILE = MAXDWORD;
 int lockFile(int descriptor) {
     OVERLAPPED start{};
     if (!LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)), LOCKFILE_EXCLUSIVE_LOCK, 0,
-                    WHOLE_FILE, WHOLE_FILE, &start))
-        return errorNumberOf(GetLastError());
+                    WHOLE_FILE, WHOLE_FILE, &start)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+            return 0;
+        return errorNumberOf(error);
+    }
     return 0;
 }
 
@@ -260,9 +264,13 @@ int emptyFile(int descriptor) {
 }
 
 int lockFile(int descriptor) {
-    while (::flock(descriptor, LOCK_EX) != 0)
-        if (errno != EINTR)
-            return errno;
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+            return 0;
+        return errno;
+    }
     return 0;
 }
 

@@ -78,7 +78,8 @@ int cutFile(int descriptor, std::uint64_t size);
 // Waits for the file's one exclusive lock, which runs take to change a file
 // that they share, and holds it until unlockFile (or the file's close): 0,
 // or the error number. On Windows no other process can read or write the
-// file meanwhile.
+// file meanwhile. On a file system without locks (some network and shared
+// folders) no other run can hold one either, and the run goes on without.
 int lockFile(int descriptor);
 void unlockFile(int descriptor);
 

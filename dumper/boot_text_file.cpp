@@ -6,6 +6,7 @@
 #include "temporary_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 namespace secdump {
@@ -39,10 +40,21 @@ BootTextFile::BootTextFile(Placement placement, int target, bool regular,
 
 BootTextFile::Opened BootTextFile::open(const std::string& name) {
     catchEndingSignals();
+    // A name given to another file while it was opened (by another run's
+    // commit, say) is opened again: a text written into the file it named
+    // before would be found under no name.
+    constexpr int MOST_OPENS = 8;
+    for (int attempt = 0; attempt < MOST_OPENS; ++attempt)
+        if (auto opened = openOnce(name))
+            return std::move(*opened);
+    return {nullptr, ENOENT};
+}
+
+std::optional<BootTextFile::Opened> BootTextFile::openOnce(const std::string& name) {
     // Read as well as written: read only to see that it is a boot text.
     int target = openFile(name, Access::ReadWriteText);
     if (target < 0)
-        return {nullptr, errno};
+        return Opened{nullptr, errno};
     const FileStatus status = statusOf(target);
     if (status.kind == FileKind::Fifo) {
         // Open for reading too, a FIFO does not wait for a reader, and the
@@ -51,21 +63,22 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
         closeFile(target);
         target = openFile(name, Access::WriteText);
         if (target < 0)
-            return {nullptr, errno};
+            return Opened{nullptr, errno};
         const FileStatus again = statusOf(target);
         if (again.device != status.device || again.inode != status.inode) {
             closeFile(target); // another file put in its place meanwhile
-            return {nullptr, EAGAIN};
+            return Opened{nullptr, EAGAIN};
         }
     }
     if (status.kind != FileKind::Regular)
-        return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, false, nullptr))};
+        return Opened{
+            std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, false, nullptr))};
 
     // Looked at and emptied between another run's copy into it and that
     // copy's cut (copyBack).
     if (const int error = lockFile(target)) {
         closeFile(target);
-        return {nullptr, error};
+        return Opened{nullptr, error};
     }
     if (status.size != 0) {
         if (const int checked = checkBeginning(target)) {
@@ -77,26 +90,25 @@ BootTextFile::Opened BootTextFile::open(const std::string& name) {
     // on, no older text is left to load.
     if (const int error = emptyFile(target)) {
         closeFile(target);
-        return {nullptr, error};
+        return Opened{nullptr, error};
     }
     unlockFile(target);
     auto [temporary, nameGone] = TemporaryFile::createBeside(target);
     if (nameGone) {
-        // Removed or renamed since the open: a text written into it would
-        // be found under no name.
         closeFile(target);
-        return {nullptr, ENOENT};
+        return std::nullopt;
     }
     if (!temporary) {
         emptyOnSignal(target);
-        return {std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, true, nullptr))};
+        return Opened{
+            std::unique_ptr<BootTextFile>(new BootTextFile(Placement::InPlace, target, true, nullptr))};
     }
     if (status.links > 1 || !temporary->canReplaceTarget())
-        return {std::unique_ptr<BootTextFile>(
+        return Opened{std::unique_ptr<BootTextFile>(
             new BootTextFile(Placement::CopyBack, target, true, std::move(temporary)))};
     // On Windows a file that is open cannot be replaced.
     closeFile(target);
-    return {
+    return Opened{
         std::unique_ptr<BootTextFile>(new BootTextFile(Placement::Replace, -1, true, std::move(temporary)))};
 }
 

@@ -18,13 +18,15 @@
 // leave part of a text behind, and two runs at once can mix theirs.
 //
 // One that is not a regular file (a device, a FIFO) is written in place and
-// never read. One removed while it is opened fails the run: no name would
-// reach a text written into it.
+// never read. A name that leads to another file once it is open (another
+// run's commit put its text there, or the file was removed) is opened
+// again, so that the text goes where the name leads.
 #pragma once
 
 #include "text_sink.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace secdump {
@@ -54,6 +56,8 @@ private:
         InPlace,  // the text is written into the boot text as it comes
     };
     BootTextFile(Placement placement, int target, bool regular, std::unique_ptr<TemporaryFile> temporary);
+    // None when the name no longer named the file once it was open.
+    static std::optional<Opened> openOnce(const std::string& name);
     int copyBack();
 
     Placement placement_;

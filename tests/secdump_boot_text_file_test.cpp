@@ -390,8 +390,9 @@ TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
 
 // The boot text removed between the run's open and its look at where the
 // file lies: held by a lease, which makes the open wait until the lease is
-// given up, and removed meanwhile.
-TEST(SecdumpBootTextFile, ABootTextRemovedWhileItIsOpenedFailsTheRun) {
+// given up, and removed meanwhile. The name is opened again, so that the
+// text is found under it, not written into a file that has none.
+TEST(SecdumpBootTextFile, ABootTextRemovedWhileItIsOpenedIsOpenedAgainByItsName) {
     const SmallImage small;
     DumpDir dump(small.bytes);
     const fs::path bootText = dump.dir.path() / "prog.out.c";
@@ -410,9 +411,8 @@ TEST(SecdumpBootTextFile, ABootTextRemovedWhileItIsOpenedFailsTheRun) {
     ::fcntl(leased, F_SETLEASE, F_UNLCK);
     ::close(leased);
     const auto result = run.wait();
-    EXPECT_EQ(result.output, "cannot open file prog.out.c.  errno = " + std::to_string(ENOENT) + "\n");
-    EXPECT_EQ(result.status, hostExitStatus(-1));
-    EXPECT_FALSE(fs::exists(bootText));
+    EXPECT_EQ(result.status, 0x80) << result.output;
+    EXPECT_EQ(dump.bootText(), small.text);
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 

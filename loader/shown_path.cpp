@@ -10,6 +10,15 @@ void appendEscaped(std::string& shown, unsigned char byte) {
     shown += {'\\', 'x', DIGITS[byte >> 4], DIGITS[byte & 0xF]};
 }
 
+constexpr unsigned char FIRST_NOT_ASCII = 0x80;
+// The C1 controls are 0x80 to 0x9F as bytes, U+0080 to U+009F as characters.
+constexpr unsigned char FIRST_AFTER_C1 = 0xA0;
+// The lead byte of U+0080 to U+00BF in UTF-8.
+constexpr unsigned char LEAD_OF_C1 = 0xC2;
+
+// The C0 controls and DEL: the control characters of ASCII.
+constexpr bool isAsciiControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // How many bytes the well-formed UTF-8 character at the start of `text`
@@ -48,8 +57,8 @@ std::string shownPath(std::string_view name) {
     std::string shown;
     for (std::size_t at = 0; at < name.size();) {
         const auto byte = static_cast<unsigned char>(name[at]);
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F)
+        if (byte < FIRST_NOT_ASCII) {
+            if (isAsciiControl(byte))
                 appendEscaped(shown, byte);
             else
                 shown += name[at];
@@ -60,7 +69,7 @@ std::string shownPath(std::string_view name) {
         if (length == 0) {
             // A byte of no UTF-8 character: a C1 control to a terminal
             // that reads bytes, and escaped as one.
-            if (byte < 0xA0)
+            if (byte < FIRST_AFTER_C1)
                 appendEscaped(shown, byte);
             else
                 shown += name[at];
@@ -68,7 +77,7 @@ std::string shownPath(std::string_view name) {
             continue;
         }
         // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
-        const bool control = byte == 0xC2 && static_cast<unsigned char>(name[at + 1]) < 0xA0;
+        const bool control = byte == LEAD_OF_C1 && static_cast<unsigned char>(name[at + 1]) < FIRST_AFTER_C1;
         for (std::size_t i = 0; i < length; ++i) {
             if (control)
                 appendEscaped(shown, static_cast<unsigned char>(name[at + i]));

@@ -49,7 +49,7 @@ TEST(ImageFile, ReadsAtAnyOffsetsGiveTheFilesBytes) {
         const std::size_t present =
             read.offset >= bytes.size() ? 0 : std::min<std::uint64_t>(read.size, bytes.size() - read.offset);
         ASSERT_EQ(result.bytes, present);
-        EXPECT_EQ(result.error, 0);
+        EXPECT_EQ(result.error.code, 0);
         if (present > 0) {
             EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(present),
                                    bytes.begin() + static_cast<std::ptrdiff_t>(read.offset)));

@@ -23,7 +23,7 @@ public:
         if (offset + into.size() <= failingFrom_)
             return MemoryImage(bytes_).readAt(offset, into);
         const ImageRead before = MemoryImage(std::span(bytes_).first(failingFrom_)).readAt(offset, into);
-        return {before.bytes, EIO};
+        return {before.bytes, {EIO}};
     }
 
 private:

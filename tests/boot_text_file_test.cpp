@@ -1,0 +1,207 @@
+// The boot text file in this process, on every host: its first byte held
+// back until the run completes, the lock that puts runs one after the
+// other and the word that a run waits for it, and the name that must still
+// lead to the file written. On Windows also secdump.exe over a text that
+// another process holds open, and the system's own words for a failure.
+#include "boot_text_file.h"
+#include "expected_boot_text.h"
+#include "secdump_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string OLD_TEXT = "Section = old\nsrc_addr = 0x0 \n";
+const std::string NEW_TEXT = "Section = .text\nsrc_addr = 0x80 \n";
+
+std::unique_ptr<secdump::BootTextFile> openBootText(const TempDir& dir) {
+    auto opened = secdump::BootTextFile::open(dir.file("prog.out.c"), [] { ADD_FAILURE() << "no lock is held"; });
+    EXPECT_TRUE(opened.file) << "error " << opened.error.code;
+    return std::move(opened.file);
+}
+
+// The file's lock, taken through a file of this test's own, as another run would.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) {
+#ifdef _WIN32
+        file_ = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+        OVERLAPPED start{};
+        EXPECT_TRUE(LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start));
+#else
+        file_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_EQ(::flock(file_, LOCK_EX), 0);
+#endif
+    }
+    ~HeldLock() {
+#ifdef _WIN32
+        CloseHandle(file_);
+#else
+        ::close(file_);
+#endif
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+#ifdef _WIN32
+    HANDLE file_;
+#else
+    int file_;
+#endif
+};
+
+TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    auto run = openBootText(dir);
+    ASSERT_TRUE(run);
+    const auto textMeanwhile = [&](const std::string& expected) {
+        // On Windows the run's lock keeps every other handle from reading it.
+#ifndef _WIN32
+        EXPECT_EQ(readFile(dir.path() / "prog.out.c"), expected);
+#endif
+        (void)expected;
+    };
+    textMeanwhile(""); // emptied as the run starts
+    EXPECT_EQ(run->write(NEW_TEXT.substr(0, 20)), 0);
+    EXPECT_EQ(run->write(NEW_TEXT.substr(20)), 0);
+    textMeanwhile('\0' + NEW_TEXT.substr(1));
+    EXPECT_TRUE(run->stillNamedBy(dir.file("prog.out.c")));
+    EXPECT_EQ(run->complete().code, 0);
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
+
+    // One that is let go uncompleted is emptied.
+    run = openBootText(dir);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->write(NEW_TEXT), 0);
+    run.reset();
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+}
+
+TEST(BootTextFile, ARunSaysOnceThatItWaitsForTheLockThenWaits) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    std::future<secdump::BootTextFile::Opened> opening;
+    int told = 0;
+    {
+        const HeldLock held(dir.path() / "prog.out.c");
+        std::promise<void> waiting;
+        opening = std::async(std::launch::async, [&] {
+            return secdump::BootTextFile::open(dir.file("prog.out.c"), [&] {
+                ++told;
+                waiting.set_value();
+            });
+        });
+        ASSERT_EQ(waiting.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        // It cannot go on while the lock is held here.
+        EXPECT_EQ(opening.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    }
+    ASSERT_EQ(opening.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto opened = opening.get();
+    ASSERT_TRUE(opened.file);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(opened.file->write(NEW_TEXT), 0);
+    EXPECT_EQ(opened.file->complete().code, 0);
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
+}
+
+TEST(BootTextFile, TheNameMustStillLeadToTheFileWritten) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file put in its place" : "moved away");
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+        auto run = openBootText(dir);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->write(NEW_TEXT), 0);
+        fs::rename(dir.path() / "prog.out.c", dir.path() / "moved.c");
+        if (replaced)
+            writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+        EXPECT_FALSE(run->stillNamedBy(dir.file("prog.out.c")));
+        EXPECT_TRUE(run->stillNamedBy(dir.file("moved.c")));
+        run.reset();
+        EXPECT_EQ(readFile(dir.path() / "moved.c"), "");
+        if (replaced) {
+            EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
+        }
+    }
+}
+
+#ifdef _WIN32
+// An image of one section, and the text it gives.
+struct OneSection {
+    OneSection() {
+        coff_image::Image image;
+        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
+        bytes = coff_image::build(image);
+        text = expectedSection(".text", 0x80, 0, image.sections[0].words);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+};
+
+// Open as a loader holds it while it loads: for reading, sharing reading
+// and writing with other processes.
+TEST(BootTextFile, SecdumpWritesATextThatAnotherProcessHoldsOpen) {
+    const OneSection image;
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    const HANDLE loading = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(loading, INVALID_HANDLE_VALUE);
+    const DumpRun run = dumpImage(dir, image.bytes);
+    CloseHandle(loading);
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(run.bootText, image.text);
+}
+
+// The system's own text for `error`, and its code.
+std::string systemText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer, length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    std::string narrow;
+    for (const wchar_t c : text)
+        narrow += static_cast<char>(c); // the system's English texts are ASCII
+    return narrow + " (error " + std::to_string(error) + ")";
+}
+
+TEST(BootTextFile, AFailureOnWindowsIsToldInTheSystemsWords) {
+    const OneSection image;
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    // Held with no sharing at all: no other process may open it.
+    const HANDLE held = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const DumpRun run = dumpImage(dir, image.bytes);
+    CloseHandle(held);
+    EXPECT_EQ(run.output, "cannot open file prog.out.c.  " + systemText(ERROR_SHARING_VIOLATION) + "\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
+}
+#endif
+
+} // namespace

@@ -34,7 +34,8 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
     };
     // A FIFO or a device holds no text that could be held back, nor one
     // that a loader could read again.
-    if (statusOf(opened.file).kind != FileKind::Regular)
+    const FileStatus status = statusOf(opened.file);
+    if (status.kind != FileKind::Regular)
         return leftAsItIs({}, Refusal::NotRegular);
     LockAttempt lock = lockFile(opened.file, false);
     if (lock.heldElsewhere) {
@@ -55,7 +56,7 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
     // on, no older text is left to load.
     if (const HostError error = emptyFile(opened.file))
         return leftAsItIs(error);
-    return {std::unique_ptr<BootTextFile>(new BootTextFile(opened.file)), {}, Refusal::None};
+    return {std::unique_ptr<BootTextFile>(new BootTextFile(opened.file, status.identity)), {}, Refusal::None};
 }
 
 BootTextFile::~BootTextFile() {
@@ -78,8 +79,7 @@ int BootTextFile::write(std::string_view text) {
 }
 
 bool BootTextFile::stillNamedBy(const std::string& name) const {
-    const FileIdentity written = statusOf(file_).identity;
-    return written != FileIdentity{} && identityOfName(name) == written;
+    return identity_ != FileIdentity{} && identityOfName(name) == identity_;
 }
 
 HostError BootTextFile::complete() {

@@ -46,9 +46,10 @@ public:
     HostError complete();
 
 private:
-    explicit BootTextFile(FileHandle file) : file_(file) {}
+    BootTextFile(FileHandle file, FileIdentity identity) : file_(file), identity_(identity) {}
 
     FileHandle file_;
+    FileIdentity identity_; // as it was opened: a file renamed since may not say so again
     bool written_ = false; // whether the first byte is written, held back
     char firstByte_ = 0;
 };

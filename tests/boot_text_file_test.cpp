@@ -172,22 +172,6 @@ TEST(BootTextFile, SecdumpWritesATextThatAnotherProcessHoldsOpen) {
     EXPECT_EQ(run.bootText, image.text);
 }
 
-// The system's own text for `error`, and its code.
-std::string systemText(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer, length);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    std::string narrow;
-    for (const wchar_t c : text)
-        narrow += static_cast<char>(c); // the system's English texts are ASCII
-    return narrow + " (error " + std::to_string(error) + ")";
-}
-
 TEST(BootTextFile, AFailureOnWindowsIsToldInTheSystemsWords) {
     const OneSection image;
     TempDir dir;
@@ -196,9 +180,11 @@ TEST(BootTextFile, AFailureOnWindowsIsToldInTheSystemsWords) {
     const HANDLE held = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const DumpRun run = dumpImage(dir, image.bytes);
+    writeFile(dir.path() / "prog.out", image.bytes);
+    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
     CloseHandle(held);
-    EXPECT_EQ(run.output, "cannot open file prog.out.c.  " + systemText(ERROR_SHARING_VIOLATION) + "\n");
+    EXPECT_EQ(run.output,
+              "cannot open file prog.out.c.  " + errorNumberText(0, ERROR_SHARING_VIOLATION) + "\n");
     EXPECT_EQ(run.status, hostExitStatus(-1));
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
 }

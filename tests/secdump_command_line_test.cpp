@@ -108,7 +108,8 @@ TEST(SecdumpCommandLine, RunsThatEndBeforeTheWalk) {
         // A boot text that cannot be created ends the run at once.
         {{"-out", "nowhere/prog.out"},
          {{"prog.out", image}},
-         "cannot open file nowhere/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n",
+         "cannot open file nowhere/prog.out.c.  " + errorNumberText(ENOENT, 3 /* ERROR_PATH_NOT_FOUND */) +
+             "\n",
          {{"prog.out", image}}},
     };
     for (const Case& c : cases) {

@@ -50,7 +50,7 @@ private:
 
     FileHandle file_;
     FileIdentity identity_; // as it was opened: a file renamed since may not say so again
-    bool written_ = false; // whether the first byte is written, held back
+    bool written_ = false;  // whether the first byte is written, held back
     char firstByte_ = 0;
 };
 

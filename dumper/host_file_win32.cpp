@@ -98,7 +98,8 @@ FileStatus statusOf(FileHandle file) {
 
 FileIdentity identityOfName(const std::string& name) {
     // No access to its bytes: only to learn which file it is.
-    const OpenedFile named = openShared(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    const OpenedFile named =
+        openShared(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (named.error)
         return {};
     BY_HANDLE_FILE_INFORMATION information{};

@@ -30,7 +30,8 @@ const std::string OLD_TEXT = "Section = old\nsrc_addr = 0x0 \n";
 const std::string NEW_TEXT = "Section = .text\nsrc_addr = 0x80 \n";
 
 std::unique_ptr<secdump::BootTextFile> openBootText(const TempDir& dir) {
-    auto opened = secdump::BootTextFile::open(dir.file("prog.out.c"), [] { ADD_FAILURE() << "no lock is held"; });
+    auto opened =
+        secdump::BootTextFile::open(dir.file("prog.out.c"), [] { ADD_FAILURE() << "no lock is held"; });
     EXPECT_TRUE(opened.file) << "error " << opened.error.code;
     return std::move(opened.file);
 }
@@ -74,7 +75,7 @@ TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
     auto run = openBootText(dir);
     ASSERT_TRUE(run);
     const auto textMeanwhile = [&](const std::string& expected) {
-        // On Windows the run's lock keeps every other handle from reading it.
+    // On Windows the run's lock keeps every other handle from reading it.
 #ifndef _WIN32
         EXPECT_EQ(readFile(dir.path() / "prog.out.c"), expected);
 #endif
@@ -163,8 +164,9 @@ TEST(BootTextFile, SecdumpWritesATextThatAnotherProcessHoldsOpen) {
     const OneSection image;
     TempDir dir;
     writeFile(dir.path() / "prog.out.c", OLD_TEXT);
-    const HANDLE loading = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE loading =
+        CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(loading, INVALID_HANDLE_VALUE);
     const DumpRun run = dumpImage(dir, image.bytes);
     CloseHandle(loading);

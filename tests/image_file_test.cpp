@@ -102,9 +102,10 @@ TEST(ImageFile, ASecondReadingFindsAnyByteReadThatChanged) {
         const auto problem = opened.file->readAgain();
         EXPECT_EQ(problem.has_value(), c.found);
         if (problem) {
-            EXPECT_EQ(describeProblem("prog.out", *problem),
-                      "Cannot read prog.out: it changed while secdump read it (another program wrote it during "
-                      "the run): run secdump again once it is complete\n");
+            EXPECT_EQ(
+                describeProblem("prog.out", *problem),
+                "Cannot read prog.out: it changed while secdump read it (another program wrote it during "
+                "the run): run secdump again once it is complete\n");
         }
     }
 

@@ -77,8 +77,9 @@ TEST(SectionWalk, AReadThatFailsStopsTheWalkWithTheSystemsReason) {
         const WalkResult walk = SectionWalk(failing, "prog.out", CoffVersion::Coff2, writer, listing);
         EXPECT_EQ(listing.str(), c.listed);
         ASSERT_TRUE(walk.problem);
-        EXPECT_EQ(describeProblem("prog.out", *walk.problem),
-                  "Cannot read prog.out: " + c.message + ": " + test_support::errorReasonText(EIO, 30) + "\n");
+        EXPECT_EQ(describeProblem("prog.out", *walk.problem), "Cannot read prog.out: " + c.message + ": " +
+                                                                  test_support::errorReasonText(EIO, 30) +
+                                                                  "\n");
     }
 }
 

@@ -204,14 +204,13 @@ TEST(SecdumpBootTextFile, AWriteThatFailsIsReportedAndLeavesItEmpty) {
     image.sections = {coff_image::loaded(".text", 0x80, std::vector<std::uint16_t>(200000, 0x1234))};
     writeFile(dump.dir.path() / "image", coff_image::build(image));
     TempDir mounted;
-    const auto full = runProcess(
-        "/usr/bin/unshare",
-        {"-m", "--propagation", "private", "/bin/sh", "-c",
-         "mount -t tmpfs -o size=1m none \"$1\" && cd \"$1\" && cp \"$2\" prog.out && "
-         "echo 'Section = old' >prog.out.c && \"$0\" -out prog.out; status=$?; wc -c <prog.out.c >&2; "
-         "exit $status",
-         SECDUMP_EXE, mounted.path().string(), (dump.dir.path() / "image").string()},
-        secdumpOptions("2\n", mounted.path().string()));
+    const std::string script = "mount -t tmpfs -o size=1m none \"$1\" && cd \"$1\" && cp \"$2\" prog.out && "
+                               "echo 'Section = old' >prog.out.c && \"$0\" -out prog.out; status=$?; "
+                               "wc -c <prog.out.c >&2; exit $status";
+    const auto full = runProcess("/usr/bin/unshare",
+                                 {"-m", "--propagation", "private", "/bin/sh", "-c", script, SECDUMP_EXE,
+                                  mounted.path().string(), (dump.dir.path() / "image").string()},
+                                 secdumpOptions("2\n", mounted.path().string()));
     if (full.output.find(SECDUMP_PROMPT) != 0)
         GTEST_SKIP() << "no mount namespace with a file system of its own can be made here";
     const std::string noRoom = "cannot write file prog.out.c.  errno = " + std::to_string(ENOSPC) + "\n";

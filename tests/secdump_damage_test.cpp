@@ -87,8 +87,8 @@ TEST(SecdumpDamage, RawDataPastTheEndIsCaughtAtTheRead) {
 // listed as ever.
 TEST(SecdumpDamage, WordsThatShareBytesAreRefusedForABootText) {
     // Three COFF2 section headers end at 166; "a" takes 200-207.
-    const std::string A_LINE = "a\t\t0010h\t\t0004h\tPROG\n";
-    const std::string B_LINE = "b\t\t0020h\t\t0004h\tPROG\n";
+    const std::string aLine = "a\t\t0010h\t\t0004h\tPROG\n";
+    const std::string bLine = "b\t\t0020h\t\t0004h\tPROG\n";
     struct Case {
         std::uint32_t bPosition; // b's 4 words, after a's at 200
         std::string refusal;     // none: dumped
@@ -118,14 +118,14 @@ TEST(SecdumpDamage, WordsThatShareBytesAreRefusedForABootText) {
             EXPECT_NE(run.bootText->find("Section = b\n"), std::string::npos);
         } else {
             EXPECT_EQ(run.output,
-                      SECDUMP_PROMPT + HEAD + A_LINE + B_LINE + "Cannot dump prog.out: " + c.refusal);
+                      SECDUMP_PROMPT + HEAD + aLine + bLine + "Cannot dump prog.out: " + c.refusal);
             EXPECT_EQ(run.status, hostExitStatus(-1));
             EXPECT_EQ(*run.bootText, "");
         }
         const DumpRun listed = dumpImage(dir, bytes, "2\n", false);
         EXPECT_EQ(listed.status, 0);
         EXPECT_EQ(listed.output,
-                  SECDUMP_PROMPT + HEAD + A_LINE + B_LINE + BSS_LINE + "\nEntry Point is: 0000\n\n");
+                  SECDUMP_PROMPT + HEAD + aLine + bLine + BSS_LINE + "\nEntry Point is: 0000\n\n");
     }
 
     // Many sections over the same bytes, in any order: the first that shares

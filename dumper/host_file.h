@@ -1,10 +1,7 @@
-// The host's file calls that secdump makes, one place for POSIX and Windows:
-// opening a file and telling its kind, reading and writing it (retried
-// when a signal interrupts them), emptying and closing it, and holding
-// descriptors 0-2. Inside the program a file name is UTF-8; on Windows it
-// becomes UTF-16 at each call, as the command line came, so that every name
-// reaches the file it names. (The signal handler makes its own calls:
-// signal_cleanup.cpp.)
+// The host's file calls that secdump makes, with one half for each host
+// (host_file_posix.cpp, host_file_win32.cpp). A file name is UTF-8 inside
+// the program; on Windows it becomes UTF-16 at each call, as the command
+// line came, so that every name reaches the file it names.
 #pragma once
 
 #include <cstddef>
@@ -15,86 +12,82 @@
 
 namespace secdump {
 
-// What a file is opened for; no descriptor is inherited by another program.
-enum class Access {
-    ReadBytes,     // reading, the bytes as they stand; a FIFO's writer is not waited for
-    ReadWriteText, // reading and writing as text, created when missing; never a controlling terminal
-    WriteText,     // writing alone, as text; a FIFO waits for its reader
-    CreateText,    // reading and writing as text, made by this open or not at all
+// What a host call that failed left: errno on POSIX, the system's error
+// code on Windows; 0 when it did not fail.
+struct HostError {
+    int code = 0;
+    explicit operator bool() const { return code != 0; }
 };
-// As text, each "\n" written is the host's line end: CR LF on Windows.
+// As printed after "cannot write file NAME.  ": "errno = 28" on POSIX, the
+// system's own text and its code on Windows.
+std::string errorNumberText(HostError error);
+// As printed for a reason: strerror's text on POSIX, as above on Windows.
+std::string errorReasonText(HostError error);
 
-// -1 with errno set when it cannot be opened. A file that is created has
-// the permissions that the umask leaves of read and write for everyone.
-int openFile(const std::string& name, Access access);
+// An open file: a descriptor on POSIX, a handle on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle NO_FILE = -1;
 
-enum class FileKind { Regular, Directory, Fifo, Other }; // Fifo on POSIX only
+struct OpenedFile {
+    FileHandle file = NO_FILE;
+    HostError error; // without a file
+};
+// For reading its bytes as they stand; a FIFO's writer is not waited for.
+OpenedFile openForReading(const std::string& name);
+// For reading and writing, not emptied, and created when missing with the
+// permissions that the umask leaves of read and write for everyone; never
+// a controlling terminal. From here on a write past a file-size limit
+// fails, and is reported, instead of stopping the run where it stands.
+OpenedFile openForWriting(const std::string& name);
+// The close can be where a write is found to have failed.
+HostError closeFile(FileHandle file);
 
+// Which file it is, whatever name led to it; all zero for none.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+enum class FileKind { Regular, Directory, Other }; // Other also when the host cannot say
 struct FileStatus {
-    FileKind kind = FileKind::Other; // Other also when the host cannot say
-    bool readsAtOffsets = false;     // a pipe or a console cannot
-    std::uint64_t size = 0;
-    std::uint64_t links = 1;  // the names the file has
-    std::uint64_t device = 0; // with `inode`, which file it is (POSIX only)
-    std::uint64_t inode = 0;
-    unsigned permissions = 0; // the mode's permission bits (POSIX only)
+    FileKind kind = FileKind::Other;
+    bool readsAtOffsets = false; // a pipe or a console cannot
+    FileIdentity identity;
 };
-
-FileStatus statusOf(int descriptor);
-
-#ifndef _WIN32
-// A directory, for the calls relative to it: -1 with errno set.
-int openDirectory(const std::string& path);
-// `name` in `directory`, made by this open or not at all, readable and
-// writable by its owner alone.
-int createFileIn(int directory, const std::string& name);
-// What `name` in `directory` is, a link as a link; Other when nothing is.
-FileStatus statusOfName(int directory, const std::string& name);
-#endif
-
-// Closes a file: 0, or the error number of the close, which can be where a
-// write is found to have failed.
-int closeFile(int descriptor);
+FileStatus statusOf(FileHandle file);
+// The file that `name` leads to now.
+FileIdentity identityOfName(const std::string& name);
 
 struct FileRead {
     std::size_t bytes = 0; // fewer than asked for: the file ends first, or a read failed
-    int error = 0;         // the error number of the read that failed
+    HostError error;
 };
+// The file's bytes as they stand from `offset` on, as far as it reaches.
+FileRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset);
+// All of `text` where the file stands, each "\n" as the host's line end
+// (CR LF on Windows); retried where a signal interrupts it.
+HostError writeText(FileHandle file, std::string_view text);
+HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset);
+// Cut to nothing, and written from the start on.
+HostError emptyFile(FileHandle file);
 
-// Fills `into` with the file's bytes as they stand from `offset` on, as far
-// as the file reaches, also from a file opened as text. On Windows it moves
-// the file's position.
-FileRead readAt(int descriptor, std::span<char> into, std::uint64_t offset);
-
-// Writes all of `text` where the file stands: 0, or the error number of the
-// write that failed.
-int writeAll(int descriptor, std::string_view text);
-
-// Empties a file and puts its position at the start: 0, or the error number.
-int emptyFile(int descriptor);
-// Cuts a file to its first `size` bytes: 0, or the error number.
-int cutFile(int descriptor, std::uint64_t size);
-
-// Waits for the file's one exclusive lock, which runs take to change a file
-// that they share, and holds it until unlockFile (or the file's close): 0,
-// or the error number. On Windows no other process can read or write the
-// file meanwhile. On a file system without locks (some network and shared
-// folders) no other run can hold one either, and the run goes on without.
-int lockFile(int descriptor);
-void unlockFile(int descriptor);
-
-// From here on the file's bytes are read and written as they stand, also
-// one opened as text (on POSIX hosts they always are).
-void useBytesAsTheyStand(int descriptor);
+// The file's one exclusive lock, held until unlockFile or the close. On a
+// file system without locks (some network and shared folders) no other run
+// can hold one either, and it counts as taken.
+struct LockAttempt {
+    bool heldElsewhere = false; // only when not waiting
+    HostError error;
+};
+LockAttempt lockFile(FileHandle file, bool waiting);
+void unlockFile(FileHandle file);
 
 // Opens descriptors 0, 1 and 2 on the null device where they are closed, so
 // that no file that the run opens can take the place of a standard stream
 // (the listing written into the boot text, say). Called first thing.
 void holdStandardDescriptors();
+HostError writeStandardOutput(std::string_view text);
 
-#ifdef _WIN32
-std::wstring wideText(std::string_view utf8);
+// Windows only: UTF-16 from the command line to the program's UTF-8.
 std::string utf8Text(std::wstring_view wide);
-#endif
 
 } // namespace secdump

@@ -1,8 +1,9 @@
 #include "image_file.h"
 
-#include "host_file.h"
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace secdump {
 
@@ -24,41 +25,82 @@ ImageFile::OpenError whyNotAnImage(const FileStatus& status) {
 
 } // namespace
 
+struct ImageFile::Fingerprint {
+    XXH3_state_t state;
+};
+
 ImageFile::Opened ImageFile::open(const std::string& path) {
-    const int descriptor = openFile(path, Access::ReadBytes);
-    if (descriptor < 0)
+    const OpenedFile opened = openForReading(path);
+    if (opened.error)
         return {nullptr, OpenError::CannotOpen};
-    if (const OpenError error = whyNotAnImage(statusOf(descriptor)); error != OpenError::None) {
-        closeFile(descriptor);
+    if (const OpenError error = whyNotAnImage(statusOf(opened.file)); error != OpenError::None) {
+        closeFile(opened.file);
         return {nullptr, error};
     }
-    return {std::unique_ptr<ImageFile>(new ImageFile(descriptor)), OpenError::None};
+    return {std::unique_ptr<ImageFile>(new ImageFile(opened.file)), OpenError::None};
 }
 
-ImageFile::ImageFile(int descriptor)
-    : descriptor_(descriptor), window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {}
+ImageFile::ImageFile(FileHandle file)
+    : file_(file), fingerprint_(std::make_unique<Fingerprint>()),
+      window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {
+    XXH3_64bits_reset(&fingerprint_->state);
+}
 
-ImageFile::~ImageFile() { closeFile(descriptor_); }
+ImageFile::~ImageFile() { closeFile(file_); }
 
 ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     if (into.size() > WINDOW_SIZE)
-        return readFully(offset, into);
+        return fill(offset, into);
     const bool inWindow = offset >= windowOffset_ && offset - windowOffset_ + into.size() <= windowBytes_;
     if (!inWindow) {
-        const ImageRead filled = readFully(offset, {window_.get(), WINDOW_SIZE});
+        // A read that begins in the window keeps the window's rest and reads
+        // on from its end: a walk forward reads each byte once, in one range.
+        const bool fromWindow = offset >= windowOffset_ && offset - windowOffset_ < windowBytes_;
+        const std::size_t kept =
+            fromWindow ? windowBytes_ - static_cast<std::size_t>(offset - windowOffset_) : 0;
+        std::memmove(window_.get(), window_.get() + (windowBytes_ - kept), kept);
+        const ImageRead filled = fill(offset + kept, {window_.get() + kept, WINDOW_SIZE - kept});
         windowOffset_ = offset;
-        windowBytes_ = filled.bytes;
+        windowBytes_ = kept + filled.bytes;
         windowError_ = filled.error;
     }
     const std::size_t bytes = std::min<std::uint64_t>(into.size(), windowBytes_ - (offset - windowOffset_));
     std::copy_n(window_.get() + (offset - windowOffset_), bytes, into.begin());
-    return {bytes, bytes < into.size() ? windowError_ : 0};
+    return {bytes, bytes < into.size() ? windowError_ : HostError{}};
 }
 
-ImageRead ImageFile::readFully(std::uint64_t offset, std::span<std::uint8_t> into) {
-    const FileRead got =
-        secdump::readAt(descriptor_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
+ImageRead ImageFile::fill(std::uint64_t offset, std::span<std::uint8_t> into) {
+    const FileRead got = secdump::readAt(file_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
+    XXH3_64bits_update(&fingerprint_->state, into.data(), got.bytes);
+    if (!ranges_.empty() && ranges_.back().offset + ranges_.back().bytes == offset)
+        ranges_.back().bytes += got.bytes;
+    else if (got.bytes > 0)
+        ranges_.push_back({offset, got.bytes});
     return {got.bytes, got.error};
+}
+
+std::optional<ImageProblem> ImageFile::readAgain() {
+    Fingerprint again;
+    XXH3_64bits_reset(&again.state);
+    windowBytes_ = 0; // the window is read into
+    for (const Range& range : ranges_) {
+        for (std::uint64_t done = 0; done < range.bytes;) {
+            const auto size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(range.bytes - done, WINDOW_SIZE));
+            const std::uint64_t offset = range.offset + done;
+            const FileRead got =
+                secdump::readAt(file_, {reinterpret_cast<char*>(window_.get()), size}, offset);
+            if (got.error)
+                return ImageProblem{"its second reading", ReadFailed{offset, got.error}};
+            if (got.bytes < size) // cut shorter since
+                return ImageProblem{"", ImageChanged{}};
+            XXH3_64bits_update(&again.state, window_.get(), size);
+            done += size;
+        }
+    }
+    if (XXH3_64bits_digest(&again.state) != XXH3_64bits_digest(&fingerprint_->state))
+        return ImageProblem{"", ImageChanged{}};
+    return std::nullopt;
 }
 
 } // namespace secdump

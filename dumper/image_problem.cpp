@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 namespace secdump {
 namespace {
@@ -26,7 +25,16 @@ std::string describeProblem(const std::string& imagePath, const ImageProblem& pr
                          cut->wanted);
     if (const auto* failed = std::get_if<ReadFailed>(&problem.what))
         return "Cannot read " + image + ": " + part + formatted(" at offset %" PRIu64 ": ", failed->offset) +
-               std::strerror(failed->error) + "\n";
+               errorReasonText(failed->error) + "\n";
+    if (std::holds_alternative<ImageChanged>(problem.what))
+        return "Cannot read " + image +
+               ": it changed while secdump read it (another program wrote it during the run): "
+               "run secdump again once it is complete\n";
+    if (std::holds_alternative<WordsInHeaders>(problem.what))
+        return "Cannot dump " + image + ": the words of " + part + " lie in the image's headers\n";
+    if (const auto* shared = std::get_if<WordsShared>(&problem.what))
+        return "Cannot dump " + image + ": the words of " + part +
+               " share bytes of the image with those of " + shared->earlierPart + "\n";
     if (const auto* past = std::get_if<PastLastAddress>(&problem.what))
         return "Cannot dump " + image + ": " + part +
                formatted(" runs past the last DSP address 0xFFFFFFFF: its %" PRIu32

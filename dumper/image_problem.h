@@ -2,6 +2,8 @@
 // found back to the front end, which prints it.
 #pragma once
 
+#include "host_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,8 +20,11 @@ struct CutShort {
 // A read of the image failed.
 struct ReadFailed {
     std::uint64_t offset;
-    int error;
+    HostError error;
 };
+// The bytes that the walk read are not the image's bytes at its end:
+// another program wrote the image during the run.
+struct ImageChanged {};
 // A dumped section whose words would run past the last DSP address, so
 // that its blocks' destinations would wrap around to 0.
 struct PastLastAddress {
@@ -30,14 +35,25 @@ struct PastLastAddress {
 struct UnwritableName {
     unsigned char character;
 };
+// A dumped section whose words lie in the bytes of the file header, the
+// optional header or the section headers...
+struct WordsInHeaders {};
+// ...or in bytes that an earlier dumped section's words take: a text made
+// of the same bytes over and over would have no bound but the sections'
+// sizes.
+struct WordsShared {
+    std::string earlierPart; // that section, as `part` names a section
+};
 // A section, dumped but for its size, whose size has its top bit set.
 struct ImpossibleSize {
     std::uint32_t words;
 };
 
 struct ImageProblem {
-    std::string part; // "the file header", "section header 3", "section 2 (.data)", ...
-    std::variant<CutShort, ReadFailed, PastLastAddress, UnwritableName, ImpossibleSize> what;
+    std::string part; // "the file header", "section header 3", "section 2 (.data)", ...; none for a change
+    std::variant<CutShort, ReadFailed, ImageChanged, PastLastAddress, UnwritableName, ImpossibleSize,
+                 WordsInHeaders, WordsShared>
+        what;
 };
 
 // One line in the dumper's voice, naming the image (escaped as the listing

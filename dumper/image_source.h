@@ -3,16 +3,20 @@
 // so that nothing depends on where an earlier read left off.
 #pragma once
 
+#include "host_file.h"
+#include "image_problem.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace secdump {
 
 struct ImageRead {
     std::size_t bytes = 0; // fewer than asked for: the image ends first, or a read failed
-    int error = 0;         // the error number of the read that failed
+    HostError error;       // of the read that failed
 };
 
 class ImageSource {
@@ -20,6 +24,10 @@ public:
     virtual ~ImageSource() = default;
     // Fills `into` from `offset` on, as far as the image reaches.
     virtual ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+    // After the walk: whether the bytes it read are the image's bytes still
+    // (ImageChanged when they are not), read a second time. Bytes in
+    // memory do not change.
+    virtual std::optional<ImageProblem> readAgain() { return std::nullopt; }
 };
 
 class MemoryImage final : public ImageSource {
@@ -31,7 +39,7 @@ public:
         const auto from = bytes_.subspan(static_cast<std::size_t>(offset));
         const std::size_t bytes = std::min(into.size(), from.size());
         std::copy_n(from.begin(), bytes, into.begin());
-        return {bytes, 0};
+        return {bytes, {}};
     }
 
 private:

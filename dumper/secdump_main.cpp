@@ -13,7 +13,6 @@
 #include "shown_name.h"
 #include "standard_output.h"
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -51,13 +50,28 @@ struct Names {
     std::string shownBootText;
 };
 
-// The boot text, emptied; nullptr when it cannot be, which is reported.
+// The boot text, emptied and locked; nullptr when it cannot be, which is
+// reported.
 std::unique_ptr<BootTextFile> openBootText(const Names& names, std::ostream& out) {
-    auto opened = BootTextFile::open(names.bootText);
-    if (opened.notABootText)
-        print(out, "%s exists and is not a boot text; it was left as it is\n", names.shownBootText.c_str());
-    else if (!opened.file)
-        print(out, "cannot open file %s.  errno = %d\n", names.shownBootText.c_str(), opened.error);
+    const char* bootText = names.shownBootText.c_str();
+    auto opened = BootTextFile::open(names.bootText, [&] {
+        print(std::cerr, "secdump: waiting for the lock on %s, which another process holds\n", bootText);
+    });
+    switch (opened.refusal) {
+    case BootTextFile::Refusal::NotABootText:
+        print(out, "%s exists and is not a boot text; it was left as it is\n", bootText);
+        break;
+    case BootTextFile::Refusal::NotRegular:
+        print(out,
+              "%s is not a regular file; a boot text is written only into a regular file, so it was left "
+              "as it is\n",
+              bootText);
+        break;
+    case BootTextFile::Refusal::None:
+        if (!opened.file)
+            print(out, "cannot open file %s.  %s\n", bootText, errorNumberText(opened.error).c_str());
+        break;
+    }
     return std::move(opened.file);
 }
 
@@ -84,26 +98,42 @@ std::unique_ptr<ImageFile> openImage(const Names& names, std::ostream& out) {
     return std::move(opened.file);
 }
 
-// After a whole walk: the boot text written out and put in its place. False
-// when the run fails.
-bool completeRun(BootTextFile* bootText, BlockWriter& writer, const Names& names, std::ostream& out,
-                 const StandardOutput& listing) {
-    const auto cannotWrite = [&](int error) {
-        print(out, "cannot write file %s.  errno = %d\n", names.shownBootText.c_str(), error);
+// After a whole walk: the image known to be unchanged, and the boot text
+// written out and completed. False when the run fails, which leaves the
+// boot text empty.
+bool completeRun(BootTextFile* bootText, BlockWriter& writer, ImageSource& image, const Names& names,
+                 std::ostream& out, const StandardOutput& listing) {
+    const char* shownBootText = names.shownBootText.c_str();
+    const auto cannotWrite = [&](HostError error) {
+        print(out, "cannot write file %s.  %s\n", shownBootText, errorNumberText(error).c_str());
         return false;
     };
     if (bootText) {
         if (const int error = writer.flush())
-            return cannotWrite(error);
-        print(out, "Output file is %s\n", names.shownBootText.c_str());
+            return cannotWrite({error});
+    }
+    // A listing of an image that changed is as wrong as a text of one.
+    if (const auto changed = image.readAgain()) {
+        print(out, "%s", describeProblem(names.image, *changed).c_str());
+        return false;
+    }
+    if (bootText) {
+        if (!bootText->stillNamedBy(names.bootText)) {
+            print(out,
+                  "cannot complete file %s: the name now leads to another file than the one written (it was "
+                  "moved or replaced during the run); run secdump again\n",
+                  shownBootText);
+            return false;
+        }
+        print(out, "Output file is %s\n", shownBootText);
     }
     // A listing that did not reach standard output fails the run, which
-    // then leaves no text: so it is known before the text takes its place.
+    // then leaves no text: so it is known before the text is completed.
     out.flush();
-    if (listing.error() != 0)
+    if (listing.error())
         return false; // reported by secdumpMain
     if (bootText) {
-        if (const int error = bootText->commit())
+        if (const HostError error = bootText->complete())
             return cannotWrite(error);
     }
     return true;
@@ -133,7 +163,7 @@ int run(int argc, const char* const* argv, std::istream& answers, std::ostream& 
         print(out, "%s", describeProblem(names.image, *walk.problem).c_str());
         return EXIT_FAILED;
     }
-    if (!completeRun(bootText.get(), writer, names, out, listing))
+    if (!completeRun(bootText.get(), writer, *image, names, out, listing))
         return EXIT_FAILED;
     // The entry address is the status, as much of it as the host keeps.
     return static_cast<int>(walk.entryAddress);
@@ -152,9 +182,9 @@ int secdumpMain(int argc, const char* const* argv) {
         print(out, "secdump: %s\n", failure.what());
     }
     out.flush();
-    if (const int error = listing.error()) {
+    if (const HostError error = listing.error()) {
         // Where the listing could not go, this is the one place left to say so.
-        print(std::cerr, "secdump: cannot write to standard output: %s\n", std::strerror(error));
+        print(std::cerr, "secdump: cannot write to standard output: %s\n", errorReasonText(error).c_str());
         status = EXIT_FAILED;
     }
     return status;

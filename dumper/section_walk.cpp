@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace secdump {
 namespace {
@@ -65,8 +66,11 @@ std::optional<unsigned char> controlCharacterIn(const std::string& name) {
     return static_cast<unsigned char>(*found);
 }
 
+std::string sectionPart(int index, const std::string& name) {
+    return "section " + std::to_string(index) + " (" + shownName(name) + ")";
+}
 std::string sectionPart(int index, const CoffSectionHeader& header) {
-    return "section " + std::to_string(index) + " (" + shownName(header.name) + ")";
+    return sectionPart(index, header.name);
 }
 
 class Walk {
@@ -85,6 +89,8 @@ private:
     std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
                                             const NamePart& namePart);
     std::optional<ImageProblem> refusal(int index, const CoffSectionHeader& header, const SectionRole& role);
+    std::optional<ImageProblem> overlap(int index, const CoffSectionHeader& header,
+                                        std::uint32_t sizeInWords);
     std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header,
                                             std::uint32_t sizeInWords);
 
@@ -95,13 +101,23 @@ private:
     SectionListing listing_;
     std::array<std::uint8_t, MAX_BLOCK_WORDS * BYTES_PER_WORD> blockBytes_{};
     std::array<std::uint16_t, MAX_BLOCK_WORDS> blockWords_{};
+    std::uint64_t headersEnd_ = 0; // the offset that the last section header ends at
+    // The bytes that dumped sections' words take, from where they begin to
+    // where they end, with the section: at most 65535, none of them
+    // overlapping another.
+    struct DumpedWords {
+        std::uint64_t end;
+        int index;
+        std::string name; // as in the header: no longer than 8 bytes, and held in place
+    };
+    std::map<std::uint64_t, DumpedWords> dumpedWords_;
 };
 
 template <typename NamePart>
 std::optional<ImageProblem> Walk::readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
                                               const NamePart& namePart) {
     const ImageRead got = image_.readAt(offset, into);
-    if (got.error != 0)
+    if (got.error)
         return ImageProblem{namePart(), ReadFailed{offset, got.error}};
     if (got.bytes < into.size())
         return ImageProblem{namePart(), CutShort{offset, into.size(), got.bytes}};
@@ -118,6 +134,7 @@ WalkResult Walk::run() {
 
     // The section headers follow the optional header without a gap.
     const std::uint64_t firstHeader = coff_file_header::SIZE + fileHeader.optionalHeaderSize;
+    headersEnd_ = firstHeader + std::uint64_t{fileHeader.sectionCount} * layout_.size;
     std::array<std::uint8_t, LARGEST_SECTION_HEADER> headerBytes{};
     const auto headerSpan = std::span(headerBytes).first(layout_.size);
     for (int index = 1; index <= fileHeader.sectionCount; ++index) {
@@ -166,7 +183,34 @@ std::optional<ImageProblem> Walk::refusal(int index, const CoffSectionHeader& he
     if (writer_.BootTextEnabled()) {
         if (const auto control = controlCharacterIn(header.name))
             return ImageProblem{sectionPart(index, header), UnwritableName{*control}};
+        return overlap(index, header, role.sizeInWords);
     }
+    return std::nullopt;
+}
+
+// Words that the headers' bytes or another section's give are damage in a
+// text: the same bytes dumped many times over would make a text far larger
+// than the image, with no bound but 65535 sections of 2^31 words. The
+// listing shows such sections as they are.
+std::optional<ImageProblem> Walk::overlap(int index, const CoffSectionHeader& header,
+                                          std::uint32_t sizeInWords) {
+    const std::uint64_t begin = header.rawDataPosition;
+    const std::uint64_t end = begin + std::uint64_t{sizeInWords} * BYTES_PER_WORD;
+    if (begin < headersEnd_)
+        return ImageProblem{sectionPart(index, header), WordsInHeaders{}};
+    // The earlier words that begin first at or after `begin`, and those
+    // before them: none of the rest can reach into [begin, end) without
+    // overlapping one of these two.
+    const auto after = dumpedWords_.lower_bound(begin);
+    const auto shared = [&](const DumpedWords& earlier) {
+        return ImageProblem{sectionPart(index, header),
+                            WordsShared{sectionPart(earlier.index, earlier.name)}};
+    };
+    if (after != dumpedWords_.begin() && std::prev(after)->second.end > begin)
+        return shared(std::prev(after)->second);
+    if (after != dumpedWords_.end() && after->first < end)
+        return shared(after->second);
+    dumpedWords_.emplace_hint(after, begin, DumpedWords{end, index, header.name});
     return std::nullopt;
 }
 

@@ -5,11 +5,6 @@
 #include <string_view>
 
 namespace secdump {
-namespace {
-
-constexpr int STANDARD_OUTPUT = 1; // the descriptor, on every host
-
-} // namespace
 
 StandardOutput::StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
 
@@ -17,8 +12,8 @@ StandardOutput::~StandardOutput() { writeOut(); }
 
 void StandardOutput::writeOut() {
     const auto bytes = static_cast<std::size_t>(pptr() - pbase());
-    if (error_ == 0 && bytes != 0)
-        error_ = writeAll(STANDARD_OUTPUT, std::string_view(pbase(), bytes));
+    if (!error_ && bytes != 0)
+        error_ = writeStandardOutput(std::string_view(pbase(), bytes));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -28,12 +23,12 @@ StandardOutput::int_type StandardOutput::overflow(int_type c) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
     }
-    return error_ == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    return error_ ? traits_type::eof() : traits_type::not_eof(c);
 }
 
 int StandardOutput::sync() {
     writeOut();
-    return error_ == 0 ? 0 : -1;
+    return error_ ? -1 : 0;
 }
 
 } // namespace secdump

@@ -4,6 +4,8 @@
 // well.
 #pragma once
 
+#include "host_file.h"
+
 #include <array>
 #include <streambuf>
 
@@ -16,9 +18,9 @@ public:
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
-    // 0, or the error number of the first write that failed; nothing is
-    // written after it, and the stream's flush fails.
-    int error() const { return error_; }
+    // The first write's that failed; nothing is written after it, and the
+    // stream's flush fails.
+    HostError error() const { return error_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -28,7 +30,7 @@ private:
     void writeOut();
 
     std::array<char, 4096> buffer_{}; // a page: a listing goes out in a write or a few
-    int error_ = 0;
+    HostError error_;
 };
 
 } // namespace secdump

@@ -1,9 +1,11 @@
-// The boot text file in this process, on every host: what two runs on one
-// file leave in it, the order they are held to, and the temporary file that
-// a signal handler must be able to remove while it is open.
+// The boot text file in this process, on every host: its first byte held
+// back until the run completes, the lock that puts runs one after the
+// other and the word that a run waits for it, and the name that must still
+// lead to the file written. On Windows also secdump.exe over a text that
+// another process holds open, and the system's own words for a failure.
 #include "boot_text_file.h"
-#include "process_runner.h"
-#include "temp_dir.h"
+#include "expected_boot_text.h"
+#include "secdump_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string LONG_TEXT = "Section = .text\nsrc_addr = 0x80 \n" + std::string(5000, '1') + "\n";
-const std::string SHORT_TEXT = "Section = .data\nsrc_addr = 0x90 \n";
+const std::string OLD_TEXT = "Section = old\nsrc_addr = 0x0 \n";
+const std::string NEW_TEXT = "Section = .text\nsrc_addr = 0x80 \n";
 
 std::unique_ptr<secdump::BootTextFile> openBootText(const TempDir& dir) {
-    auto opened = secdump::BootTextFile::open(dir.file("prog.out.c"));
-    EXPECT_TRUE(opened.file) << "error " << opened.error;
+    auto opened =
+        secdump::BootTextFile::open(dir.file("prog.out.c"), [] { ADD_FAILURE() << "no lock is held"; });
+    EXPECT_TRUE(opened.file) << "error " << opened.error.code;
     return std::move(opened.file);
 }
-
-// Every name in the directory but the boot text and its other name.
-std::vector<std::string> strayFiles(const TempDir& dir) {
-    std::vector<std::string> stray;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        if (entry.path().filename() != "prog.out.c" && entry.path().filename() != "deploy.c")
-            stray.push_back(entry.path().filename().string());
-    return stray;
-}
-
-// The boot text with a second name: the runs copy their texts into it.
-struct HardLinkedBootText {
-    HardLinkedBootText() {
-        writeFile(dir.path() / "prog.out.c", std::string());
-        fs::create_hard_link(dir.path() / "prog.out.c", dir.path() / "deploy.c");
-    }
-    std::string text() const { return readFile(dir.path() / "deploy.c"); }
-    TempDir dir;
-};
 
 // The file's lock, taken through a file of this test's own, as another run would.
 class HeldLock {
@@ -58,7 +42,8 @@ public:
     explicit HeldLock(const fs::path& path) {
 #ifdef _WIN32
         file_ = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
         OVERLAPPED start{};
         EXPECT_TRUE(LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start));
 #else
@@ -84,60 +69,127 @@ private:
 #endif
 };
 
-TEST(BootTextFile, RunsCopyingIntoOneFileLeaveOneWholeText) {
-    // Both emptied it at their start; the longer text is copied in first.
-    const HardLinkedBootText linked;
-    const auto first = openBootText(linked.dir);
-    const auto second = openBootText(linked.dir);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->write(LONG_TEXT), 0);
-    EXPECT_EQ(second->write(SHORT_TEXT), 0);
-    EXPECT_EQ(first->commit(), 0);
-    EXPECT_EQ(linked.text(), toHostText(LONG_TEXT));
-    EXPECT_EQ(second->commit(), 0);
-    EXPECT_EQ(linked.text(), toHostText(SHORT_TEXT));
-}
-
-// Neither a run's look at the file and its emptying at the start, nor its
-// copy, come in the middle of another run's copy.
-TEST(BootTextFile, RunsWaitForAnotherRunsCopyToEnd) {
-    const HardLinkedBootText linked;
-    std::future<std::unique_ptr<secdump::BootTextFile>> opened;
-    {
-        const HeldLock copying(linked.dir.path() / "deploy.c");
-        opened = std::async(std::launch::async, [&] { return openBootText(linked.dir); });
-        EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    }
-    ASSERT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const auto run = opened.get();
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->write(SHORT_TEXT), 0);
-    std::future<int> committed;
-    {
-        const HeldLock copying(linked.dir.path() / "deploy.c");
-        committed = std::async(std::launch::async, [&] { return run->commit(); });
-        EXPECT_EQ(committed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    }
-    ASSERT_EQ(committed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(committed.get(), 0);
-    EXPECT_EQ(linked.text(), toHostText(SHORT_TEXT));
-}
-
-// As the handler does when a signal (on Windows, Ctrl-C or Ctrl-Break) ends
-// the run: by its name, while the run holds it open.
-TEST(BootTextFile, TheTemporaryCanBeRemovedWhileItIsOpen) {
+TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
     TempDir dir;
-    writeFile(dir.path() / "prog.out.c", std::string());
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
     auto run = openBootText(dir);
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->write(SHORT_TEXT), 0);
-    const auto temporaries = strayFiles(dir);
-    ASSERT_EQ(temporaries.size(), 1u);
-    std::error_code failed;
-    EXPECT_TRUE(fs::remove(dir.path() / temporaries[0], failed)) << failed.message();
+    const auto textMeanwhile = [&](const std::string& expected) {
+    // On Windows the run's lock keeps every other handle from reading it.
+#ifndef _WIN32
+        EXPECT_EQ(readFile(dir.path() / "prog.out.c"), expected);
+#endif
+        (void)expected;
+    };
+    textMeanwhile(""); // emptied as the run starts
+    EXPECT_EQ(run->write(NEW_TEXT.substr(0, 20)), 0);
+    EXPECT_EQ(run->write(NEW_TEXT.substr(20)), 0);
+    textMeanwhile('\0' + NEW_TEXT.substr(1));
+    EXPECT_TRUE(run->stillNamedBy(dir.file("prog.out.c")));
+    EXPECT_EQ(run->complete().code, 0);
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
+
+    // One that is let go uncompleted is emptied.
+    run = openBootText(dir);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->write(NEW_TEXT), 0);
     run.reset();
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
-    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
 }
+
+TEST(BootTextFile, ARunSaysOnceThatItWaitsForTheLockThenWaits) {
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    std::future<secdump::BootTextFile::Opened> opening;
+    int told = 0;
+    {
+        const HeldLock held(dir.path() / "prog.out.c");
+        std::promise<void> waiting;
+        opening = std::async(std::launch::async, [&] {
+            return secdump::BootTextFile::open(dir.file("prog.out.c"), [&] {
+                ++told;
+                waiting.set_value();
+            });
+        });
+        ASSERT_EQ(waiting.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        // It cannot go on while the lock is held here.
+        EXPECT_EQ(opening.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    }
+    ASSERT_EQ(opening.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto opened = opening.get();
+    ASSERT_TRUE(opened.file);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(opened.file->write(NEW_TEXT), 0);
+    EXPECT_EQ(opened.file->complete().code, 0);
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
+}
+
+TEST(BootTextFile, TheNameMustStillLeadToTheFileWritten) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file put in its place" : "moved away");
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+        auto run = openBootText(dir);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->write(NEW_TEXT), 0);
+        fs::rename(dir.path() / "prog.out.c", dir.path() / "moved.c");
+        if (replaced)
+            writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+        EXPECT_FALSE(run->stillNamedBy(dir.file("prog.out.c")));
+        EXPECT_TRUE(run->stillNamedBy(dir.file("moved.c")));
+        run.reset();
+        EXPECT_EQ(readFile(dir.path() / "moved.c"), "");
+        if (replaced) {
+            EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
+        }
+    }
+}
+
+#ifdef _WIN32
+// An image of one section, and the text it gives.
+struct OneSection {
+    OneSection() {
+        coff_image::Image image;
+        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
+        bytes = coff_image::build(image);
+        text = expectedSection(".text", 0x80, 0, image.sections[0].words);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+};
+
+// Open as a loader holds it while it loads: for reading, sharing reading
+// and writing with other processes.
+TEST(BootTextFile, SecdumpWritesATextThatAnotherProcessHoldsOpen) {
+    const OneSection image;
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    const HANDLE loading =
+        CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(loading, INVALID_HANDLE_VALUE);
+    const DumpRun run = dumpImage(dir, image.bytes);
+    CloseHandle(loading);
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(run.bootText, image.text);
+}
+
+TEST(BootTextFile, AFailureOnWindowsIsToldInTheSystemsWords) {
+    const OneSection image;
+    TempDir dir;
+    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+    // Held with no sharing at all: no other process may open it.
+    const HANDLE held = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    writeFile(dir.path() / "prog.out", image.bytes);
+    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+    CloseHandle(held);
+    EXPECT_EQ(run.output,
+              "cannot open file prog.out.c.  " + errorNumberText(0, ERROR_SHARING_VIOLATION) + "\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
+}
+#endif
 
 } // namespace

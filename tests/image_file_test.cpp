@@ -1,5 +1,6 @@
 // The image file read through its window: reads at any offsets, in any
-// order and of any size, give the file's own bytes.
+// order and of any size, give the file's own bytes; and a second reading
+// finds any byte that was read and has changed since.
 #include "image_file.h"
 #include "temp_dir.h"
 
@@ -49,11 +50,76 @@ TEST(ImageFile, ReadsAtAnyOffsetsGiveTheFilesBytes) {
         const std::size_t present =
             read.offset >= bytes.size() ? 0 : std::min<std::uint64_t>(read.size, bytes.size() - read.offset);
         ASSERT_EQ(result.bytes, present);
-        EXPECT_EQ(result.error, 0);
+        EXPECT_EQ(result.error.code, 0);
         if (present > 0) {
             EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(present),
                                    bytes.begin() + static_cast<std::ptrdiff_t>(read.offset)));
         }
+    }
+}
+
+TEST(ImageFile, ASecondReadingFindsAnyByteReadThatChanged) {
+    constexpr std::size_t WINDOW = ImageFile::WINDOW_SIZE;
+    std::vector<std::uint8_t> bytes(3 * WINDOW);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    // As the walk reads: the headers at the start, then blocks of 4000
+    // bytes on from WINDOW / 2, across two windows' ends, to a little
+    // before the file's end; and a header again at the start.
+    const auto walk = [&](ImageFile& image) {
+        std::vector<std::uint8_t> block(4000);
+        image.readAt(0, std::span(block).first(22));
+        for (std::uint64_t at = WINDOW / 2; at + 4000 <= bytes.size() - 100; at += 4000)
+            image.readAt(at, block);
+        image.readAt(22, std::span(block).first(48));
+    };
+    struct Case {
+        std::string change;
+        std::uint64_t offset; // the byte changed
+        bool found;
+    };
+    const std::size_t lastRead = WINDOW / 2 + (bytes.size() - 100 - WINDOW / 2) / 4000 * 4000;
+    const std::vector<Case> cases = {
+        {"none", 0, false},
+        {"in the first window", 100, true},
+        {"before the first block, read with the first window", WINDOW / 2 - 1, true},
+        {"in the first window's end, kept when it moved on", WINDOW - 1, true},
+        {"at the second window's start", WINDOW, true},
+        {"in the last block", lastRead - 1, true},
+        {"past the last block, read with the last window", bytes.size() - 1, true},
+    };
+    test_support::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        test_support::writeFile(dir.path() / "prog.out", bytes);
+        const auto opened = ImageFile::open(dir.file("prog.out"));
+        ASSERT_TRUE(opened.file);
+        walk(*opened.file);
+        std::vector<std::uint8_t> changed = bytes;
+        if (c.change != "none")
+            changed[c.offset] ^= 1;
+        test_support::writeFile(dir.path() / "prog.out", changed);
+        const auto problem = opened.file->readAgain();
+        EXPECT_EQ(problem.has_value(), c.found);
+        if (problem) {
+            EXPECT_EQ(
+                describeProblem("prog.out", *problem),
+                "Cannot read prog.out: it changed while secdump read it (another program wrote it during "
+                "the run): run secdump again once it is complete\n");
+        }
+    }
+
+    // Cut shorter, or longer past what was read.
+    for (const std::size_t size : {bytes.size() - 1, bytes.size() + 1}) {
+        SCOPED_TRACE(size);
+        test_support::writeFile(dir.path() / "prog.out", bytes);
+        const auto opened = ImageFile::open(dir.file("prog.out"));
+        ASSERT_TRUE(opened.file);
+        walk(*opened.file);
+        std::vector<std::uint8_t> resized = bytes;
+        resized.resize(size, 0);
+        test_support::writeFile(dir.path() / "prog.out", resized);
+        EXPECT_EQ(opened.file->readAgain().has_value(), size < bytes.size());
     }
 }
 

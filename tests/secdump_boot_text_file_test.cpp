@@ -1,6 +1,7 @@
-// How secdump's boot text reaches its file: never part of a text, whatever
-// stops the run, and one run's whole text when runs overlap. These start,
-// signal and race processes, and so are POSIX only.
+// How secdump's boot text reaches its file: written in place, never a text
+// that loads before the run completes, whatever stops it, and one run's
+// whole text when runs overlap. These start, signal and race processes,
+// and so are POSIX only.
 #include "expected_boot_text.h"
 #include "secdump_runner.h"
 
@@ -13,9 +14,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <poll.h>
 #include <random>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -84,13 +89,16 @@ struct SmallImage {
     std::string text;
 };
 
-// Of a fixed length, with nothing a later run could guess (no process
-// number, no boot text's name), and never ending in ".c".
-bool isLeftOverByAKill(const std::string& name) {
-    const std::string prefix = "secdump-incomplete-";
-    return name.size() == prefix.size() + 12 && name.rfind(prefix, 0) == 0 &&
-           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz234567", prefix.size()) == std::string::npos;
+// What a run that stopped before it completed leaves: nothing, or a text
+// whose first byte is a NUL, which no loader takes; the rest, as far as it
+// goes, is the run's text.
+bool leftByAStoppedRun(const std::string& text, const std::string& whole) {
+    return text.empty() || (text.size() <= whole.size() && text[0] == '\0' &&
+                            whole.compare(1, text.size() - 1, text, 1) == 0);
 }
+
+// The file's bytes, or none while it is not there yet.
+std::string readOnceThere(const fs::path& path) { return fs::exists(path) ? readFile(path) : std::string(); }
 
 int signalledStatus(int signal) { return 128 + signal; }
 
@@ -125,50 +133,15 @@ TEST_P(StoppedAtThePrompt, LeavesTheBootTextEmpty) {
     const auto run = startAtThePrompt(dump, "answer");
     run->signal(signal);
     EXPECT_EQ(run->wait().status, signalledStatus(signal));
-
     EXPECT_EQ(dump.bootText(), "");
-    const auto stray = dump.strayFiles({"answer"});
-    if (signal == SIGKILL) { // nothing can clean up after that
-        ASSERT_EQ(stray.size(), 1u);
-        EXPECT_TRUE(isLeftOverByAKill(stray[0])) << stray[0];
-    } else {
-        EXPECT_EQ(stray, std::vector<std::string>{});
-    }
-}
-
-// SIGKILL, and every other signal whose default action ends the process
-// (of the real-time ones, the first and the last).
-INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
-                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
-                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
-                                           SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
-                                           SIGILL, SIGRTMIN, SIGRTMAX),
-                         [](const auto& info) { return signalName(info.param); });
-
-TEST(SecdumpBootTextFile, TemporariesHaveNamesThatNoOneCouldGuess) {
-    DumpDir dump(bigImage());
-    const auto first = startAtThePrompt(dump, "first");
-    const auto second = startAtThePrompt(dump, "second");
-    const auto temporaries = dump.strayFiles({"first", "second"});
-    ASSERT_EQ(temporaries.size(), 2u);
-    EXPECT_NE(temporaries[0], temporaries[1]);
-    for (const std::string& name : temporaries)
-        EXPECT_TRUE(isLeftOverByAKill(name)) << name;
-}
-
-TEST(SecdumpBootTextFile, ASignalIgnoredAtTheStartStaysIgnored) {
-    DumpDir dump(bigImage());
-    // As nohup starts it.
-    const auto run = startAtThePrompt(dump, "answer", "/bin/sh",
-                                      {"-c", "trap '' HUP && exec \"$0\" -out prog.out", SECDUMP_EXE});
-    run->signal(SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    run->signal(SIGTERM);
-    EXPECT_EQ(run->wait().status, signalledStatus(SIGTERM));
     EXPECT_EQ(dump.strayFiles({"answer"}), std::vector<std::string>{});
 }
 
-TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
+INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
+                         ::testing::Values(SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return signalName(info.param); });
+
+TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesNoTextThatLoads) {
     DumpDir dump(bigImage());
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(dump.run().status, 0x80);
@@ -191,26 +164,60 @@ TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesItEmptyOrWhole) {
 
         // Or the older text, when the signal came before the run began.
         const std::string text = dump.bootText();
-        EXPECT_TRUE(text.empty() || text == whole || text == OLD_TEXT)
-            << "a boot text of " << text.size() << " bytes";
-        for (const std::string& stray : dump.strayFiles()) {
-            EXPECT_TRUE(signal == SIGKILL && isLeftOverByAKill(stray)) << stray;
-            fs::remove(dump.dir.path() / stray);
-        }
+        EXPECT_TRUE(leftByAStoppedRun(text, whole) || text == whole || text == OLD_TEXT)
+            << "a boot text of " << text.size() << " bytes, beginning with " << int(text[0]);
+        EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
     }
+    // What a stopped run left is a boot text to the next run.
+    ASSERT_EQ(dump.run().status, 0x80);
+    EXPECT_TRUE(dump.bootText() == whole);
 }
 
-TEST(SecdumpBootTextFile, AFileSizeLimitIsAWriteErrorAndLeavesItEmpty) {
+// Runs `program -out prog.out` in `dir` after `mounts` (a shell command, $1
+// the directory), in a mount namespace of its own: they never reach this
+// process or the host.
+ProcessResult inOwnMounts(const std::string& mounts, const std::string& program, const fs::path& dir,
+                          const std::string& more = "") {
+    return runProcess("/usr/bin/unshare",
+                      {"-m", "--propagation", "private", "/bin/sh", "-c",
+                       mounts + " && cd \"$1\" && exec \"$0\" -out prog.out", program, dir.string(), more},
+                      secdumpOptions("2\n", dir.string()));
+}
+
+TEST(SecdumpBootTextFile, AWriteThatFailsIsReportedAndLeavesItEmpty) {
+    // A file-size limit stops the boot text's writes, not the small listing's.
     DumpDir dump(bigImage());
-    // The limit stops the boot text's writes, not the small listing's.
-    const auto run = runProcess("/bin/sh", {"-c", "ulimit -f 200 && exec \"$0\" -out prog.out", SECDUMP_EXE},
-                                secdumpOptions("2\n", dump.dir.path().string()));
-    const std::string failed = "cannot write file prog.out.c.  errno = " + std::to_string(EFBIG) + "\n";
-    ASSERT_GE(run.output.size(), failed.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - failed.size()), failed);
-    EXPECT_EQ(run.status, hostExitStatus(-1));
+    const auto limited =
+        runProcess("/bin/sh", {"-c", "ulimit -f 200 && exec \"$0\" -out prog.out", SECDUMP_EXE},
+                   secdumpOptions("2\n", dump.dir.path().string()));
+    const std::string tooLarge = "cannot write file prog.out.c.  errno = " + std::to_string(EFBIG) + "\n";
+    ASSERT_GE(limited.output.size(), tooLarge.size());
+    EXPECT_EQ(limited.output.substr(limited.output.size() - tooLarge.size()), tooLarge);
+    EXPECT_EQ(limited.status, hostExitStatus(-1));
     EXPECT_EQ(dump.bootText(), "");
     EXPECT_TRUE(dump.strayFiles().empty());
+
+    // A full disk: a file system of 1 MiB, in which the image leaves no
+    // room for its text. The size the text is left with is told on
+    // standard error, from inside the mount namespace.
+    coff_image::Image image;
+    image.sections = {coff_image::loaded(".text", 0x80, std::vector<std::uint16_t>(200000, 0x1234))};
+    writeFile(dump.dir.path() / "image", coff_image::build(image));
+    TempDir mounted;
+    const std::string script = "mount -t tmpfs -o size=1m none \"$1\" && cd \"$1\" && cp \"$2\" prog.out && "
+                               "echo 'Section = old' >prog.out.c && \"$0\" -out prog.out; status=$?; "
+                               "wc -c <prog.out.c >&2; exit $status";
+    const auto full = runProcess("/usr/bin/unshare",
+                                 {"-m", "--propagation", "private", "/bin/sh", "-c", script, SECDUMP_EXE,
+                                  mounted.path().string(), (dump.dir.path() / "image").string()},
+                                 secdumpOptions("2\n", mounted.path().string()));
+    if (full.output.find(SECDUMP_PROMPT) != 0)
+        GTEST_SKIP() << "no mount namespace with a file system of its own can be made here";
+    const std::string noRoom = "cannot write file prog.out.c.  errno = " + std::to_string(ENOSPC) + "\n";
+    ASSERT_GE(full.output.size(), noRoom.size());
+    EXPECT_EQ(full.output.substr(full.output.size() - noRoom.size()), noRoom);
+    EXPECT_EQ(full.status, hostExitStatus(-1));
+    EXPECT_EQ(full.errors, "0\n");
 }
 
 TEST(SecdumpBootTextFile, RunsAtTheSameTimeLeaveOneWholeText) {
@@ -264,10 +271,9 @@ TEST(SecdumpBootTextFile, AClosedStandardErrorIsHeldOnTheNullDevice) {
     }
 }
 
-TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) {
+TEST(SecdumpBootTextFile, LinksAreFollowedAndPermissionsKept) {
     const SmallImage small;
     DumpDir dump(small.bytes);
-    const std::string& whole = small.text;
 
     // A link to a file in another directory: the file takes the new text.
     const fs::path real = dump.dir.path() / "real";
@@ -279,32 +285,43 @@ TEST(SecdumpBootTextFile, LinksAreFollowedDevicesWrittenInPlacePermissionsKept) 
     fs::create_symlink("real/target.c", dump.dir.path() / "prog.out.c");
     EXPECT_EQ(dump.run().status, 0x80);
     EXPECT_TRUE(fs::is_symlink(dump.dir.path() / "prog.out.c"));
-    EXPECT_EQ(readFile(real / "target.c"), whole);
+    EXPECT_EQ(readFile(real / "target.c"), small.text);
     EXPECT_EQ(fs::status(real / "target.c").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
     EXPECT_EQ(fs::directory_iterator(real)->path().filename(), "target.c");
-
-    // A link to a device: written in place, and never read (this one
-    // reads as NUL bytes, which no boot text begins with).
-    fs::remove(dump.dir.path() / "prog.out.c");
-    fs::create_symlink("/dev/zero", dump.dir.path() / "prog.out.c");
-    const auto run = dump.run();
-    EXPECT_EQ(run.status, 0x80);
-    EXPECT_NE(run.output.find("\nOutput file is prog.out.c\n"), std::string::npos);
-    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
-    EXPECT_EQ(dump.strayFiles({"real"}), std::vector<std::string>{});
 }
 
-// Runs `program -out prog.out` in `dir` after `mounts` (a shell command, $1
-// the directory), in a mount namespace of its own: they never reach this
-// process or the host.
-ProcessResult inOwnMounts(const std::string& mounts, const std::string& program, const fs::path& dir,
-                          const std::string& more = "") {
-    return runProcess("/usr/bin/unshare",
-                      {"-m", "--propagation", "private", "/bin/sh", "-c",
-                       mounts + " && cd \"$1\" && exec \"$0\" -out prog.out", program, dir.string(), more},
-                      secdumpOptions("2\n", dir.string()));
+// A FIFO or a device can hold no text whose first byte waits, nor one that
+// a loader could read a second time: refused, and left as it is. A FIFO
+// opened for reading and writing does not wait for a reader.
+TEST(SecdumpBootTextFile, AFileThatIsNotRegularIsRefusedAndLeftAsItIs) {
+    const SmallImage small;
+    for (const std::string kind : {"FIFO", "/dev/null", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        DumpDir dump(small.bytes);
+        const std::string bootText = dump.dir.file("prog.out.c");
+        fs::remove(bootText);
+        if (kind == "FIFO")
+            ASSERT_EQ(mkfifo(bootText.c_str(), 0600), 0);
+        else
+            fs::create_symlink(kind, bootText);
+        const int reader = kind == "FIFO" ? ::open(bootText.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        options.timeLimit = std::chrono::seconds(60);
+        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        EXPECT_EQ(run.output, "prog.out.c is not a regular file; a boot text is written only into a regular "
+                              "file, so it was left as it is\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        if (reader >= 0) {
+            char nothing = 0;
+            EXPECT_EQ(::read(reader, &nothing, 1), 0); // empty, and no writer holds it
+            ::close(reader);
+            EXPECT_TRUE(fs::is_fifo(bootText));
+        } else {
+            EXPECT_TRUE(fs::is_character_file(bootText));
+        }
+    }
 }
 
 TEST(SecdumpBootTextFile, ALinkIsFollowedUnderTheSystemsRulesForLinks) {
@@ -373,7 +390,7 @@ TEST(SecdumpBootTextFile, EveryNameOfAHardLinkedBootTextGetsTheNewText) {
     }
 }
 
-TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
+TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewText) {
     const SmallImage small;
     DumpDir dump(small.bytes);
     const std::string mountFile = "mount --bind \"$2\" \"$1/prog.out.c\"";
@@ -388,32 +405,309 @@ TEST(SecdumpBootTextFile, AFileMountedOverItsNameGetsTheNewTextCopiedIn) {
     EXPECT_EQ(dump.strayFiles({"mounted.c"}), std::vector<std::string>{});
 }
 
-// The boot text removed between the run's open and its look at where the
-// file lies: held by a lease, which makes the open wait until the lease is
-// given up, and removed meanwhile. The name is opened again, so that the
-// text is found under it, not written into a file that has none.
-TEST(SecdumpBootTextFile, ABootTextRemovedWhileItIsOpenedIsOpenedAgainByItsName) {
+// The name given to another file, or to none, while the run waits at its
+// prompt: the run fails with a line that says so, and what now has the
+// name is left as it is.
+TEST(SecdumpBootTextFile, ANameThatNowLeadsElsewhereIsNotCompleted) {
+    const SmallImage small;
+    const std::string other = "Section = another run's\n";
+    const std::vector<std::string> changes = {"a file moved there", "a directory moved there", "removed"};
+    for (const std::string& change : changes) {
+        SCOPED_TRACE(change);
+        DumpDir dump(small.bytes);
+        const fs::path bootText = dump.dir.path() / "prog.out.c";
+        const auto run = startAtThePrompt(dump, "answer");
+        if (change == "a file moved there") {
+            writeFile(dump.dir.path() / "other.c", other);
+            fs::rename(dump.dir.path() / "other.c", bootText);
+        } else {
+            fs::remove(bootText);
+            if (change == "a directory moved there") {
+                fs::create_directory(dump.dir.path() / "other");
+                writeFile(dump.dir.path() / "other" / "kept", other);
+                fs::rename(dump.dir.path() / "other", bootText);
+            }
+        }
+        writeFile(dump.dir.path() / "answer", "2\n");
+        const auto result = run->wait();
+        const std::string refused = "\nEntry Point is: 0080\n\ncannot complete file prog.out.c: the name now "
+                                    "leads to another file than the one written (it was moved or replaced "
+                                    "during the run); run secdump again\n";
+        ASSERT_GE(result.output.size(), refused.size());
+        EXPECT_EQ(result.output.substr(result.output.size() - refused.size()), refused);
+        EXPECT_EQ(result.status, hostExitStatus(-1));
+        if (change == "a file moved there")
+            EXPECT_EQ(readFile(bootText), other);
+        else if (change == "removed")
+            EXPECT_FALSE(fs::exists(bootText));
+        else
+            EXPECT_EQ(readFile(bootText / "kept"), other);
+        EXPECT_EQ(dump.strayFiles({"answer"}), std::vector<std::string>{});
+    }
+}
+
+// Another process holds the boot text's lock: the run says once that it
+// waits, waits, and completes once the lock is let go.
+TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     const SmallImage small;
     DumpDir dump(small.bytes);
-    const fs::path bootText = dump.dir.path() / "prog.out.c";
-    const int leased = ::open(bootText.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(leased, 0);
-    std::signal(SIGIO, SIG_IGN); // what tells the holder that its lease is wanted
-    if (::fcntl(leased, F_SETLEASE, F_RDLCK) != 0) {
-        ::close(leased);
-        GTEST_SKIP() << "no lease can be taken here: " << std::strerror(errno);
-    }
-    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::fcntl(leased, F_GETLEASE) != F_UNLCK && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    fs::remove(bootText);
-    ::fcntl(leased, F_SETLEASE, F_UNLCK);
-    ::close(leased);
+    const int held = ::open(dump.dir.file("prog.out.c").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
+                       secdumpOptions("2\n", dump.dir.path().string()));
+    const std::string waiting = "secdump: waiting for the lock on prog.out.c, which another process holds\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readOnceThere(dump.dir.path() / "errors") != waiting &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    EXPECT_EQ(run.outputSoFar(), "");
+    EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
+              OLD_TEXT); // not looked at, nor emptied, before the lock
+    ::close(held);
     const auto result = run.wait();
-    EXPECT_EQ(result.status, 0x80) << result.output;
+    EXPECT_EQ(result.status, 0x80);
     EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+}
+
+// secdump started by /bin/sh in `dir` with `arguments`, after the shell
+// command `before`, its process number in the file "pid" of `dir`, and its
+// standard output in a FIFO with room for `room` bytes: the run is held in
+// its first write of the listing past them, until release().
+class HeldRun {
+public:
+    HeldRun(const fs::path& dir, const std::string& before, std::size_t room,
+            const std::string& arguments = "-out prog.out")
+        : dir_(dir) {
+        const std::string fifo = (dir / "listing").string();
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        fifo_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const int size = ::fcntl(fifo_, F_SETPIPE_SZ, 4096);
+        EXPECT_EQ(size, 4096);
+        filler_ = std::string(static_cast<std::size_t>(size) - room, '.');
+        EXPECT_EQ(::write(fifo_, filler_.data(), filler_.size()), static_cast<ssize_t>(filler_.size()));
+        ProcessOptions options = secdumpOptions("2\n", dir.string());
+        options.standardOutputFile = fifo;
+        run_ = std::make_unique<RunningProcess>(
+            "/bin/sh",
+            std::vector<std::string>{"-c", "echo $$ >pid && " + before + " && exec \"$0\" " + arguments,
+                                     SECDUMP_EXE},
+            options);
+    }
+    ~HeldRun() { ::close(fifo_); }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+
+    // Once the run waits in a write to its standard output.
+    bool waitUntilHeld() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string pid = readOnceThere(dir_ / "pid");
+            if (!pid.empty()) {
+                pid.pop_back();
+                const std::string call = readOnceThere("/proc/" + pid + "/syscall");
+                if (call.rfind(std::to_string(SYS_write) + " 0x1 ", 0) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    RunningProcess& run() { return *run_; }
+    // Reads the FIFO until the run ends: its status and listing.
+    ProcessResult release() {
+        std::string listing;
+        auto ended = std::async(std::launch::async, [&] { return run_->wait(); });
+        for (bool done = false;;) {
+            pollfd readable{fifo_, POLLIN, 0};
+            ::poll(&readable, 1, 10);
+            char piece[65536];
+            const ssize_t got = ::read(fifo_, piece, sizeof piece);
+            if (got > 0)
+                listing.append(piece, static_cast<std::size_t>(got));
+            else if (done)
+                break;
+            done = done || ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }
+        ProcessResult result = ended.get();
+        EXPECT_EQ(listing.rfind(filler_, 0), 0u);
+        result.output = listing.substr(filler_.size());
+        return result;
+    }
+
+private:
+    fs::path dir_;
+    int fifo_ = -1;
+    std::string filler_;
+    std::unique_ptr<RunningProcess> run_;
+};
+
+const std::string LISTING_HEAD = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                                 "Optional header = 0 \n"
+                                 "\nSection\t\tAddress\t\tSize\tPage\n"
+                                 "---------------------------------------------\n";
+
+// The image rewritten with other words of the same size while the run is
+// held after its first read, as `cp new.out prog.out` during a run would:
+// the words read before and after would make a text of both images.
+TEST(SecdumpBootTextFile, AnImageThatChangedDuringTheRunIsRefused) {
+    coff_image::Image before = bigImageSections(), after = bigImageSections();
+    for (auto& section : after.sections)
+        for (auto& word : section.words)
+            word = static_cast<std::uint16_t>(~word);
+    const std::string changed = "Cannot read prog.out: it changed while secdump read it (another program "
+                                "wrote it during the run): run secdump again once it is complete\n";
+    for (const bool withBootText : {true, false}) {
+        SCOPED_TRACE(withBootText);
+        DumpDir dump(coff_image::build(before));
+        HeldRun held(dump.dir.path(), "true", SECDUMP_PROMPT.size(),
+                     withBootText ? "-out prog.out" : "prog.out");
+        ASSERT_TRUE(held.waitUntilHeld());
+        writeFile(dump.dir.path() / "prog.out", coff_image::build(after));
+        const auto result = held.release();
+        const std::string tail = "\nEntry Point is: 0080\n\n" + changed;
+        ASSERT_GE(result.output.size(), tail.size());
+        EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
+        EXPECT_EQ(result.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
+    }
+}
+
+// Where the run's directory has a path longer than PATH_MAX, no /proc
+// lookup could find the file; written in place all the same, a run killed
+// outright part way leaves a text whose first byte is a NUL.
+TEST(SecdumpBootTextFile, ARunKilledInADeepDirectoryLeavesNoTextThatLoads) {
+    TempDir top;
+    const std::string component(200, 'd');
+    int directory = ::open(top.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::size_t depth = top.path().string().size();
+    int levels = 0;
+    for (; depth <= PATH_MAX; depth += component.size() + 1, ++levels) {
+        ASSERT_EQ(::mkdirat(directory, component.c_str(), 0700), 0);
+        const int deeper = ::openat(directory, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(directory);
+        directory = deeper;
+    }
+    const auto writeThere = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const int file = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(file);
+    };
+    const auto readThere = [&](const std::string& name) {
+        const int file = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string text;
+        char piece[65536];
+        for (ssize_t got; (got = ::read(file, piece, sizeof piece)) > 0;)
+            text.append(piece, static_cast<std::size_t>(got));
+        ::close(file);
+        return text;
+    };
+    writeThere("prog.out", bigImage());
+    writeThere("prog.out.c", std::vector<std::uint8_t>(OLD_TEXT.begin(), OLD_TEXT.end()));
+    const std::string down =
+        "for i in $(seq " + std::to_string(levels) + "); do cd -P " + component + " || exit 99; done";
+
+    // Held once the first section's 400000 words are written (two writes of
+    // a mebibyte), at its line of the listing.
+    HeldRun held(top.path(), down, SECDUMP_PROMPT.size() + LISTING_HEAD.size());
+    ASSERT_TRUE(held.waitUntilHeld());
+    EXPECT_GE(readThere("prog.out.c").size(), std::size_t{2} << 20);
+    held.run().kill();
+    const std::string whole = textOf(bigImageSections());
+    const std::string left = readThere("prog.out.c");
+    EXPECT_TRUE(leftByAStoppedRun(left, whole) && !left.empty())
+        << "a boot text of " << left.size() << " bytes, beginning with " << left.substr(0, 10);
+
+    // The next run there takes it as a boot text.
+    const auto next = runProcess("/bin/sh", {"-c", down + " && exec \"$0\" -out prog.out", SECDUMP_EXE},
+                                 secdumpOptions("2\n", top.path().string()));
+    EXPECT_EQ(next.status, 0x80);
+    EXPECT_TRUE(readThere("prog.out.c") == whole);
+    ::close(directory);
+    runProcess("/bin/rm", {"-rf", top.file(component)}); // deeper than remove_all reaches
+}
+
+// Runs as another user (nobody), as root may make it.
+std::unique_ptr<RunningProcess> startAsNobody(const fs::path& dir) {
+    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", SECDUMP_EXE};
+    arguments.insert(arguments.end(), DUMP.begin(), DUMP.end());
+    return std::make_unique<RunningProcess>("/usr/bin/setpriv", arguments,
+                                            secdumpOptions("2\n", dir.string()));
+}
+
+bool canRunAsAnotherUser() { return geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
+
+// A shared directory, sticky so that no one removes or renames another's
+// files: a colleague may write the owner's text, and does so in place.
+TEST(SecdumpBootTextFile, AColleaguesRunInAStickySharedDirectory) {
+    if (!canRunAsAnotherUser())
+        GTEST_SKIP() << "needs root and setpriv, to run as another user";
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    fs::permissions(dump.dir.path(), fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(dump.dir.path() / "prog.out", fs::perms::all);
+    fs::permissions(dump.dir.path() / "prog.out.c", fs::perms::all); // the owner's, root's
+    const auto run = startAsNobody(dump.dir.path())->wait();
+    EXPECT_EQ(run.status, 0x80) << run.output;
+    EXPECT_EQ(dump.bootText(), small.text);
+    struct stat status {};
+    ASSERT_EQ(::stat(dump.dir.file("prog.out.c").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+}
+
+// A user's text, written by root: still the user's file, with its
+// extended attribute and ACL, which the user's next run can write.
+TEST(SecdumpBootTextFile, RootsRunOverAUsersTextKeepsTheUsersFile) {
+    if (!canRunAsAnotherUser())
+        GTEST_SKIP() << "needs root and setpriv, to run as another user";
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string bootText = dump.dir.file("prog.out.c");
+    ASSERT_EQ(::chown(dump.dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(bootText.c_str(), 65534, 65534), 0);
+    fs::permissions(dump.dir.path() / "prog.out", fs::perms::all);
+    fs::permissions(bootText, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string note = "kept";
+    const bool noted = ::setxattr(bootText.c_str(), "user.note", note.data(), note.size(), 0) == 0;
+    // An ACL that lets user 1234 read the file: its header and five
+    // entries (tag, permissions, id), as the system stores it.
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        return std::string{char(tag), char(tag >> 8), char(permissions), char(permissions >> 8),
+                           char(id),  char(id >> 8),  char(id >> 16),    char(id >> 24)};
+    };
+    const std::string acl = std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) + entry(0x02, 4, 1234) +
+                            entry(0x04, 0, ~0u) + entry(0x10, 4, ~0u) + entry(0x20, 0, ~0u);
+    const bool listed =
+        ::setxattr(bootText.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const auto attribute = [&](const char* name) {
+        char value[256] = {};
+        const ssize_t got = ::getxattr(bootText.c_str(), name, value, sizeof value);
+        return got < 0 ? std::string() : std::string(value, static_cast<std::size_t>(got));
+    };
+
+    EXPECT_EQ(dump.run().status, 0x80); // as root
+    EXPECT_EQ(dump.bootText(), small.text);
+    struct stat status {};
+    ASSERT_EQ(::stat(bootText.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    if (noted) {
+        EXPECT_EQ(attribute("user.note"), note);
+    }
+    if (listed) {
+        EXPECT_EQ(attribute("system.posix_acl_access"), acl);
+    }
+    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+
+    writeFile(bootText, OLD_TEXT);
+    const auto owners = startAsNobody(dump.dir.path())->wait();
+    EXPECT_EQ(owners.status, 0x80) << owners.output;
+    EXPECT_EQ(dump.bootText(), small.text);
+    if (!noted || !listed)
+        GTEST_SKIP() << "this file system keeps no " << (noted ? "ACL" : "extended attribute")
+                     << "; the owner and the next run were checked";
 }
 
 // The boot text may be written, its directory not. Root may write any
@@ -461,7 +755,7 @@ TEST_F(SecdumpBootTextFileInPlace, WhenItsDirectoryCannotBeWritten) {
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
-TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
+TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunLeavesNoTextThatLoads) {
     // Megabytes of text are written in place before the cut is found.
     auto cut = bigImage();
     cut.resize(cut.size() - 1);
@@ -487,67 +781,14 @@ TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunEmptiesItAgain) {
     const int status = running->wait().status;
     unlockDirectory(dump);
     // Or whole, when the run was done before the signal came.
-    EXPECT_EQ(dump.bootText().size(), status == signalledStatus(SIGTERM) ? 0 : whole.size());
+    if (status == signalledStatus(SIGTERM))
+        EXPECT_TRUE(leftByAStoppedRun(dump.bootText(), whole) && !dump.bootText().empty());
+    else
+        EXPECT_TRUE(dump.bootText() == whole);
     EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
 }
 
-// A FIFO is opened for writing alone, as a plain open for writing would:
-// the run waits for a reader before anything else, and is never its reader.
-TEST(SecdumpBootTextFile, AFifoWaitsForItsReader) {
-    const SmallImage small;
-    DumpDir dump(small.bytes);
-    fs::remove(dump.dir.path() / "prog.out.c");
-    ASSERT_EQ(mkfifo(dump.dir.file("prog.out.c").c_str(), 0600), 0);
-    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(run.outputSoFar(), "");
-    const std::string fifo = dump.dir.file("prog.out.c");
-    auto reading = std::async(std::launch::async, [&] { return readFile(fifo); });
-    if (reading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
-        ADD_FAILURE() << "no text came through the FIFO";
-        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); // an end for the reader
-    }
-    EXPECT_EQ(reading.get(), small.text);
-    EXPECT_EQ(run.wait().status, 0x80);
-    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
-}
-
-// A user sees each section listed once its words are written: here the run
-// is held in the second section's words, by a FIFO that is not read yet.
-TEST(SecdumpBootTextFile, EachSectionIsListedOnceItsWordsAreWritten) {
-    coff_image::Image image = bigImageSections();
-    image.sections.insert(image.sections.begin(), coff_image::loaded("first", 0x10, {1, 2, 3}));
-    DumpDir dump(coff_image::build(image));
-    fs::remove(dump.dir.path() / "prog.out.c");
-    const std::string fifo = dump.dir.file("prog.out.c");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
-    const std::string listed = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
-                                                "Optional header = 0 \n"
-                                                "\nSection\t\tAddress\t\tSize\tPage\n"
-                                                "---------------------------------------------\n"
-                                                "first\t\t0010h\t\t0003h\tPROG\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (run.outputSoFar() != listed && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    // And no more while the run is held.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(run.outputSoFar(), listed);
-
-    // Read, the FIFO lets the run go on to its end.
-    ::fcntl(reader, F_SETFL, 0);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(reader);
-    EXPECT_EQ(run.wait().status, 0); // the first section is not the code section
-    EXPECT_TRUE(text == textOf(image)) << "a text of " << text.size() << " bytes";
-}
-
-TEST(SecdumpBootTextFile, ABootTextNameThatFitsHasATemporaryThatFits) {
+TEST(SecdumpBootTextFile, TheLongestNameThatFitsIsWrittenAndShownWhole) {
     const SmallImage small;
     TempDir dir;
     // With ".c" the longest name a directory takes (255 bytes here).

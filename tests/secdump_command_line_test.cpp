@@ -108,7 +108,8 @@ TEST(SecdumpCommandLine, RunsThatEndBeforeTheWalk) {
         // A boot text that cannot be created ends the run at once.
         {{"-out", "nowhere/prog.out"},
          {{"prog.out", image}},
-         "cannot open file nowhere/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n",
+         "cannot open file nowhere/prog.out.c.  " + errorNumberText(ENOENT, 3 /* ERROR_PATH_NOT_FOUND */) +
+             "\n",
          {{"prog.out", image}}},
     };
     for (const Case& c : cases) {
@@ -176,7 +177,9 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         {"section = .text\n", false}, // not as secdump writes it
         {" Section = .text\n", false},
         {"\n", false},
-        {"Section =", false},
+        {std::string("\0x", 2), false},
+        {std::string("S\0", 2), false},
+        {"Section =x", false},
         {"\x1A"
          "Section = .text\n",
          false}, // a Ctrl-Z, where a text read ends on Windows
@@ -184,6 +187,12 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         {"Section = .text\nsrc_addr = 0x0 \n", true},
         {"Section = .text\r\nsrc_addr = 0x0 \r\n", true}, // from the other host
         {"Section = ", true},
+        {"Section =", true}, // as far as it goes, the beginning of one
+        {"S", true},
+        // One whose run stopped before it completed, which holds a NUL
+        // where the first byte goes.
+        {std::string("\0ection = .text\nsrc_addr = 0x0 \n", 32), true},
+        {std::string("\0", 1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);

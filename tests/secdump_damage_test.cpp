@@ -81,6 +81,73 @@ TEST(SecdumpDamage, RawDataPastTheEndIsCaughtAtTheRead) {
     EXPECT_EQ(*run.bootText, "");
 }
 
+// With -out, words that lie in the headers or in another dumped section's
+// words are damage: the same bytes dumped over and over would make a text
+// that no bound but the sections' sizes holds. Without -out they are
+// listed as ever.
+TEST(SecdumpDamage, WordsThatShareBytesAreRefusedForABootText) {
+    // Three COFF2 section headers end at 166; "a" takes 200-207.
+    const std::string aLine = "a\t\t0010h\t\t0004h\tPROG\n";
+    const std::string bLine = "b\t\t0020h\t\t0004h\tPROG\n";
+    struct Case {
+        std::uint32_t bPosition; // b's 4 words, after a's at 200
+        std::string refusal;     // none: dumped
+    };
+    const std::vector<Case> cases = {
+        {208, ""}, // right after a's
+        {192, ""}, // right before
+        {207, "the words of section 2 (b) share bytes of the image with those of section 1 (a)\n"},
+        {193, "the words of section 2 (b) share bytes of the image with those of section 1 (a)\n"},
+        {200, "the words of section 2 (b) share bytes of the image with those of section 1 (a)\n"},
+        {166, ""}, // right after the headers
+        {165, "the words of section 2 (b) lie in the image's headers\n"},
+        {1, "the words of section 2 (b) lie in the image's headers\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bPosition);
+        Image image;
+        image.sections = {placed("a", 0x10, 4, 200, {1, 2, 3, 4}), placed("b", 0x20, 4, c.bPosition),
+                          withoutRawData(".bss", 0x40, 0x10)};
+        std::vector<std::uint8_t> bytes = coff_image::build(image);
+        bytes.resize(400, 0x11);
+        TempDir dir;
+        const DumpRun run = dumpImage(dir, bytes);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_NE(run.output.find("\nOutput file is prog.out.c\n"), std::string::npos);
+            EXPECT_NE(run.bootText->find("Section = b\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.output,
+                      SECDUMP_PROMPT + HEAD + aLine + bLine + "Cannot dump prog.out: " + c.refusal);
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_EQ(*run.bootText, "");
+        }
+        const DumpRun listed = dumpImage(dir, bytes, "2\n", false);
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.output,
+                  SECDUMP_PROMPT + HEAD + aLine + bLine + BSS_LINE + "\nEntry Point is: 0000\n\n");
+    }
+
+    // Many sections over the same bytes, in any order: the first that shares
+    // them is refused, naming the earlier one it meets, and the text stays
+    // empty however many there are.
+    Image many;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        const std::uint32_t position = i < 999 ? 100000 - 8 * i : 100000 - 8 * 998 - 4;
+        many.sections.push_back(placed(std::string(1, 's').append(std::to_string(i)), 0x10, 4, position));
+    }
+    std::vector<std::uint8_t> bytes = coff_image::build(many);
+    bytes.resize(100008, 0x22);
+    TempDir dir;
+    const DumpRun run = dumpImage(dir, bytes);
+    EXPECT_NE(
+        run.output.find("Cannot dump prog.out: the words of section 1000 (s999) share bytes of the image "
+                        "with those of section 999 (s998)\n"),
+        std::string::npos);
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(*run.bootText, "");
+}
+
 TEST(SecdumpDamage, MovesPastTheEndAreNotErrorsByThemselves) {
     // Sections that are not dumped are never read, wherever they point.
     Image image;
@@ -248,16 +315,6 @@ TEST(SecdumpDamage, AReadThatFailsIsReportedWithTheSystemsReason) {
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
 }
 
-TEST(SecdumpDamage, ABootTextThatCannotBeWrittenIsReported) {
-    TempDir dir;
-    writeFile(dir.path() / "prog.out", coff_image::build(twoSections()));
-    // Writes to this device fail as on a full disk (and reading it never ends).
-    std::filesystem::create_symlink("/dev/full", dir.path() / "prog.out.c");
-    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
-    EXPECT_NE(run.output.find("\nEntry Point is: 0000\n\ncannot write file prog.out.c.  errno = 28\n"),
-              std::string::npos);
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-}
 #endif
 
 } // namespace

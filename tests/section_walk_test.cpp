@@ -1,17 +1,24 @@
 // The walk in this process, over an image whose reads fail part way: where
 // it stops, and the message that secdump prints for it.
 #include "coff_image_writer.h"
+#include "secdump_runner.h"
 #include "section_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sstream>
 
 using namespace secdump;
 
 namespace {
+
+// A disk's read fault, as the host numbers it.
+#ifdef _WIN32
+constexpr int READ_FAULT = 30; // ERROR_READ_FAULT
+#else
+constexpr int READ_FAULT = EIO;
+#endif
 
 // The image's bytes, of which every read that reaches `failingFrom` fails
 // there, as a disk's bad sector would.
@@ -23,7 +30,7 @@ public:
         if (offset + into.size() <= failingFrom_)
             return MemoryImage(bytes_).readAt(offset, into);
         const ImageRead before = MemoryImage(std::span(bytes_).first(failingFrom_)).readAt(offset, into);
-        return {before.bytes, EIO};
+        return {before.bytes, {READ_FAULT}};
     }
 
 private:
@@ -70,8 +77,9 @@ TEST(SectionWalk, AReadThatFailsStopsTheWalkWithTheSystemsReason) {
         const WalkResult walk = SectionWalk(failing, "prog.out", CoffVersion::Coff2, writer, listing);
         EXPECT_EQ(listing.str(), c.listed);
         ASSERT_TRUE(walk.problem);
-        EXPECT_EQ(describeProblem("prog.out", *walk.problem),
-                  "Cannot read prog.out: " + c.message + ": " + std::strerror(EIO) + "\n");
+        EXPECT_EQ(describeProblem("prog.out", *walk.problem), "Cannot read prog.out: " + c.message + ": " +
+                                                                  test_support::errorReasonText(EIO, 30) +
+                                                                  "\n");
     }
 }
 

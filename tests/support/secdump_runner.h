@@ -35,6 +35,13 @@ DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageByte
 DumpRun dumpImage(const coff_image::Image& image, const std::string& answer = "2\n",
                   bool withBootText = true);
 
+// How secdump tells a host error after "cannot open file NAME.  ", given as
+// the host numbers it: "errno = N" on POSIX; on Windows the system's own
+// text and its code. As a reason (after a read's offset, say): strerror's
+// text on POSIX, the same on Windows.
+std::string errorNumberText(int posixError, unsigned long windowsError);
+std::string errorReasonText(int posixError, unsigned long windowsError);
+
 // The answer that selects the image's own layout.
 std::string answerFor(const coff_image::Image& image);
 

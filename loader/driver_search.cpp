@@ -90,7 +90,7 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
     };
     for (const auto& candidate : candidates) {
         auto file = (programDirectory / candidate).lexically_normal();
-        if (kindAt(file) == FileKind::Regular)
+        if (const PathLook look = lookAt(file); look.error == 0 && look.kind == FileKind::Regular)
             return file;
     }
     return std::nullopt;

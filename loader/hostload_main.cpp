@@ -3,6 +3,7 @@
 // The one place that turns what the load gives back into output and an
 // exit status.
 #include "boot_loader.h"
+#include "driver_exit_guard.h"
 #include "file_calls.h"
 #include "file_source.h"
 #include "library_driver.h"
@@ -57,8 +58,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     }
     if (!bootText) {
         // The line scripts look for, then why, in the host's words.
-        out << "File could not be opened for reading\n"
-            << hostload::shownPath(path) << ": " << hostload::errorText(openError.number) << "\n";
+        out << "File could not be opened for reading\n" << hostload::shownPath(path) << ": " << openError.reason << "\n";
         return EXIT_FAILED;
     }
 
@@ -77,6 +77,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
 
 int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
+    hostload::armDriverExitGuard();
     std::ostream& out = std::cout;
     int status = EXIT_FAILED;
     try {

@@ -131,6 +131,20 @@ TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
     }
 }
 
+// secdump writes the text's first byte as a NUL until its run completes:
+// what a run that stopped leaves is refused before anything is written.
+TEST(Hostload, ATextThatSecdumpDidNotCompleteIsRefusedBeforeTheFirstWrite) {
+    for (const std::string& text : {'\0' + TWO_BLOCKS.substr(1), std::string(1, '\0')}) {
+        SCOPED_TRACE(text.size());
+        BoardDir board;
+        const LoadRun run = board.load(text);
+        EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot.c: this boot text was not completed (the secdump run "
+                                         "that wrote it stopped): run secdump again\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.journal, BOARD_UP_CALLS); // no block written, no entry
+    }
+}
+
 TEST(Hostload, ABlockOverTheEntryLocationLeavesItToTheEntryWrite) {
     struct Case {
         std::uint32_t dest;

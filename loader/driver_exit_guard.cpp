@@ -32,7 +32,11 @@ void endedDuringACall() {
 
 void armDriverExitGuard() {
     std::atexit(endedDuringACall);
+#if !defined(_WIN32) || defined(_UCRT)
+    // The older Windows runtime (msvcrt), which MinGW-w64 builds on, has no
+    // quick_exit for a driver to call.
     std::at_quick_exit(endedDuringACall);
+#endif
 }
 
 DriverCallInProgress::DriverCallInProgress(DriverFunction function) {

@@ -123,12 +123,12 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         {"grown by a block, which is read too",
          [&](const std::filesystem::path& path) { test_support::writeFile(path, text + TWO_BLOCKS); }, ""},
         // The open file is read on and read again, whatever the name now
-        // leads to (Windows lets another program do this only when the
-        // file is open with delete sharing).
-        {"replaced under its name by another text",
+        // leads to (Windows lets another program move it only when it is
+        // open with delete sharing).
+        {"moved away, and another text written under its name",
          [&](const std::filesystem::path& path) {
-             test_support::writeFile(path.string() + ".new", anotherBuildOf(text));
-             std::filesystem::rename(path.string() + ".new", path);
+             std::filesystem::rename(path, path.string() + ".old");
+             test_support::writeFile(path, anotherBuildOf(text));
          },
          ""},
     };

@@ -144,7 +144,8 @@ TEST(HostloadDriver, ControlCharactersInTheDriversNameArePrintedEscaped) {
     BoardDir board;
     const std::string name = "board\x1B[2J";
     const auto missing = board.dir().path() / name;
-    std::vector<std::pair<std::filesystem::path, std::string>> cases = {{missing, NO_SUCH_FILE}};
+    // No Windows name holds a control character.
+    std::vector<std::pair<std::filesystem::path, std::string>> cases = {{missing, hostErrorText(ENOENT, 123)}};
 #ifndef _WIN32
     // The dynamic loader's own reason names the file too.
     const auto text = board.dir().path() / "text" / name;

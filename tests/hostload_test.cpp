@@ -53,11 +53,9 @@ TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
 TEST(Hostload, WhatTheCommandLineAsksFor) {
     const std::string usage = "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n";
     const std::string cannotOpen = "File could not be opened for reading\n";
-#ifdef _WIN32
-    const int controlInAName = EINVAL; // no Windows name holds one
-#else
-    const int controlInAName = ENOENT;
-#endif
+    // The host's own reasons; no Windows name holds a control character.
+    const std::string noSuchFile = hostErrorText(ENOENT, 2);
+    const std::string controlInAName = hostErrorText(ENOENT, 123);
     struct Case {
         std::vector<std::string> arguments;
         std::string output; // all of it, or its start where the rest names the host's places
@@ -67,10 +65,10 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
     };
     const std::vector<Case> cases = {
         {{}, usage, true, 1, false},
-        {{"no-such.c"}, cannotOpen + "no-such.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"no-such.c"}, cannotOpen + "no-such.c: " + noSuchFile + "\n", true, -1, false},
         {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
         {{"no\x1B[2J.c"},
-         cannotOpen + "no\\x1B[2J.c: " + std::strerror(controlInAName) + "\n",
+         cannotOpen + "no\\x1B[2J.c: " + controlInAName + "\n",
          true,
          -1,
          false},
@@ -81,7 +79,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         // Then what it does, and where it looks for the driver.
         {{"--help"}, usage + "\nLoads the boot text FILENAME, as secdump -out writes it,", false, 0, false},
         // Only as the one word: with a second, the first names the boot text.
-        {{"--version", "more"}, cannotOpen + "--version: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"--version", "more"}, cannotOpen + "--version: " + noSuchFile + "\n", true, -1, false},
     };
     BoardDir board;
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);

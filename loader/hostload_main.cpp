@@ -29,7 +29,8 @@ constexpr const char* ABOUT =
     "Loads the boot text FILENAME, as secdump -out writes it, into the DSP of the DSK\n"
     "board through the HPI, writes the entry address 0x0500 to location 0x007F, which\n"
     "starts the DSP, and closes the board. Every block is checked before it is\n"
-    "written. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
+    "written, and the DSP is started only when the file, read a second time, gives\n"
+    "the bytes loaded. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
     "\n";
 
 int run(int argc, const char* const* argv, std::ostream& out) {

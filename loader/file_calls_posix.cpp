@@ -17,6 +17,17 @@ FileKind kindIn(const struct stat& status) {
 
 int descriptorOf(HostFile file) { return static_cast<int>(file); }
 
+// A read made again when a signal interrupted it before anything arrived.
+template <typename Read> HostRead madeAgainWhenInterrupted(Read read) {
+    for (;;) {
+        const ssize_t got = read();
+        if (got >= 0)
+            return {static_cast<std::size_t>(got), 0};
+        if (errno != EINTR)
+            return {0, errno};
+    }
+}
+
 } // namespace
 
 OpenedFile openForReading(const std::string& path) {
@@ -36,23 +47,12 @@ FileKind kindOf(HostFile file) {
 void closeFile(HostFile file) { ::close(descriptorOf(file)); }
 
 HostRead readSome(HostFile file, std::span<char> into) {
-    for (;;) {
-        const ssize_t got = ::read(descriptorOf(file), into.data(), into.size());
-        if (got >= 0)
-            return {static_cast<std::size_t>(got), 0};
-        if (errno != EINTR)
-            return {0, errno};
-    }
+    return madeAgainWhenInterrupted([&] { return ::read(descriptorOf(file), into.data(), into.size()); });
 }
 
 HostRead readAt(HostFile file, std::uint64_t offset, std::span<char> into) {
-    for (;;) {
-        const ssize_t got = ::pread(descriptorOf(file), into.data(), into.size(), static_cast<off_t>(offset));
-        if (got >= 0)
-            return {static_cast<std::size_t>(got), 0};
-        if (errno != EINTR)
-            return {0, errno};
-    }
+    return madeAgainWhenInterrupted(
+        [&] { return ::pread(descriptorOf(file), into.data(), into.size(), static_cast<off_t>(offset)); });
 }
 
 PathLook lookAt(const std::filesystem::path& path) {

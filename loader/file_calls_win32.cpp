@@ -50,7 +50,8 @@ OpenedFile openForReading(const std::string& path) {
 
 FileKind kindOf(HostFile file) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(handleOf(file)) != FILE_TYPE_DISK || !GetFileInformationByHandle(handleOf(file), &information))
+    if (GetFileType(handleOf(file)) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handleOf(file), &information))
         return FileKind::Other;
     return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
                                                                           : FileKind::Regular;

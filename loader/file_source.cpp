@@ -51,7 +51,8 @@ SecondReading FileSource::readAgain(bool throughTheEnd) {
     Fingerprint again;
     std::uint64_t offset = 0;
     while (offset < bytesHandedOut_) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(SECOND_READING_PIECE, bytesHandedOut_ - offset));
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(SECOND_READING_PIECE, bytesHandedOut_ - offset));
         const HostRead got = readAt(file_, offset, {piece.get(), wanted});
         if (got.error != 0)
             return failed(got.error);

@@ -14,7 +14,9 @@ namespace {
 
 using Add = void (*)(XXH3_state_t* state, const void* bytes, std::size_t size);
 
-void addPortably(XXH3_state_t* state, const void* bytes, std::size_t size) { XXH3_64bits_update(state, bytes, size); }
+void addPortably(XXH3_state_t* state, const void* bytes, std::size_t size) {
+    XXH3_64bits_update(state, bytes, size);
+}
 
 // Chosen once, for the CPU the program runs on; both give the same value.
 Add chosenAdd() {

@@ -8,6 +8,8 @@
 
 namespace hostload {
 
-void addWithAvx2(XXH3_state_t* state, const void* bytes, size_t size) { XXH3_64bits_update(state, bytes, size); }
+void addWithAvx2(XXH3_state_t* state, const void* bytes, size_t size) {
+    XXH3_64bits_update(state, bytes, size);
+}
 
 } // namespace hostload

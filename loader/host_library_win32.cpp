@@ -22,8 +22,8 @@ LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
     // after its own directories: the load is made with the library's own
     // directory as the current one, so that none comes from where the user
     // stands, and the user's is given back before any function is called.
-    const std::wstring here = wideValue(
-        [](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+    const std::wstring here =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
     if (here.empty())
         return cannotKeepTheCurrentDirectory("it cannot be told");
     if (!SetCurrentDirectoryW(std::filesystem::path(full).parent_path().c_str()))

@@ -59,7 +59,8 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     }
     if (!bootText) {
         // The line scripts look for, then why, in the host's words.
-        out << "File could not be opened for reading\n" << hostload::shownPath(path) << ": " << openError.reason << "\n";
+        out << "File could not be opened for reading\n"
+            << hostload::shownPath(path) << ": " << openError.reason << "\n";
         return EXIT_FAILED;
     }
 

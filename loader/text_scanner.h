@@ -137,11 +137,11 @@ private:
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_;
-    std::size_t next_ = 0;  // the next byte handed out
-    std::size_t end_ = 0;   // the end of the bytes read and checked: nothing at or past it is read
+    std::size_t next_ = 0;          // the next byte handed out
+    std::size_t end_ = 0;           // the end of the bytes read and checked: nothing at or past it is read
     std::uint64_t bufferStart_ = 0; // where in the text the buffer's first byte is
-    bool ended_ = false;    // the text has nothing after end_
-    std::string endReason_; // why, when the text ended before its file did
+    bool ended_ = false;            // the text has nothing after end_
+    std::string endReason_;         // why, when the text ended before its file did
     int endByte_ = NO_BYTE;
     std::uint64_t line_ = 1;
     std::optional<TextProblem> problem_;

@@ -506,7 +506,8 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
 // which remembers how it was asked.
 class ReadAgainSource final : public ByteSource {
 public:
-    ReadAgainSource(std::string_view text, SecondReading verdict) : bytes_(text), verdict_(std::move(verdict)) {}
+    ReadAgainSource(std::string_view text, SecondReading verdict)
+        : bytes_(text), verdict_(std::move(verdict)) {}
     SourceRead read(std::span<char> into) override { return bytes_.read(into); }
     SecondReading readAgain(bool throughTheEnd) override {
         asked_.push_back(throughTheEnd);
@@ -549,7 +550,8 @@ TEST(BootTextReader, TheSecondReadingDecidesBeforeAnythingElse) {
         {"no block, alike", "text\n", alike, BootTextRefusal{WHOLE_TEXT, noBlock}, true},
         {"no block, changed", "text\n", changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, true},
         {"damaged block, alike", badChecksum, alike, BootTextRefusal{10, checksumRefused}, false},
-        {"damaged block, changed", badChecksum, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, false},
+        {"damaged block, changed", badChecksum, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
+         false},
         {"damaged block, failed", badChecksum, failed, BootTextRefusal{WHOLE_TEXT, readFailed}, false},
         {"a control character, changed", notText, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
          false},
@@ -585,7 +587,9 @@ TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
         {"a NUL for its first byte", '\0' + body, 4096, {WHOLE_TEXT, NOT_COMPLETED}},
         {"a NUL alone", std::string(1, '\0'), 4096, {WHOLE_TEXT, NOT_COMPLETED}},
         {"a NUL for its first byte, read a byte at a time", '\0' + body, 1, {WHOLE_TEXT, NOT_COMPLETED}},
-        {"another control character first", '\x01' + body, 4096,
+        {"another control character first",
+         '\x01' + body,
+         4096,
          {1, "the byte 0x01 is a control character, which no boot text holds"}},
         {"a NUL for its second byte", nulAt1, 4096, {1, foreign}},
         // The NUL begins the second read, with nothing before it left in the buffer.

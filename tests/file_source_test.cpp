@@ -40,7 +40,8 @@ TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     };
     const std::vector<Case> cases = {
         {dir.file("boot.c"), Kind::None, ""},
-        {dir.file("missing.c"), Kind::CannotOpen, test_support::hostErrorText(ENOENT, WINDOWS_FILE_NOT_FOUND)},
+        {dir.file("missing.c"), Kind::CannotOpen,
+         test_support::hostErrorText(ENOENT, WINDOWS_FILE_NOT_FOUND)},
         // As on every host, though Windows itself says "access denied".
         {dir.file("directory.c"), Kind::CannotOpen, std::strerror(EISDIR)},
 #ifdef _WIN32

@@ -61,8 +61,7 @@ TEST(HostloadDriver, ANamedLibraryThatIsNotThereFailsTheFirstStepAndNamesTheSimu
               FIRST_STEP_FAILED +
                   "no driver library for the board was found; hostload looked for it here:\n"
                   "  " +
-                  shown(missing) +
-                  ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
                   "\nCorrect HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help "
                   "lists them).\n"
                   "For a run without a board, name the simulated board: " +
@@ -145,7 +144,8 @@ TEST(HostloadDriver, ControlCharactersInTheDriversNameArePrintedEscaped) {
     const std::string name = "board\x1B[2J";
     const auto missing = board.dir().path() / name;
     // No Windows name holds a control character.
-    std::vector<std::pair<std::filesystem::path, std::string>> cases = {{missing, hostErrorText(ENOENT, 123)}};
+    std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+        {missing, hostErrorText(ENOENT, 123)}};
 #ifndef _WIN32
     // The dynamic loader's own reason names the file too.
     const auto text = board.dir().path() / "text" / name;
@@ -278,13 +278,11 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     const auto missing = board.dir().path() / "missing";
     const std::map<std::string, std::string> noDriver = {{"HOSTLOAD_DRIVER", missing.string()}};
     const LoadRun none = board.run({"--version"}, noDriver);
-    EXPECT_EQ(none.output, "hostload " DSK_VERSION
-                           "\ndriver library: none found; hostload looked for it here, in "
-                           "this order:\n  " +
-                               shown(missing) +
-                               ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
-                               "\nFor a run without a board, name the simulated board: " +
-                               SET + SIMULATED_BOARD + "\n");
+    EXPECT_EQ(none.output,
+              "hostload " DSK_VERSION "\ndriver library: none found; hostload looked for it here, in "
+              "this order:\n  " +
+                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n");
     EXPECT_EQ(none.status, 0);
 
     const LoadRun help = board.run({"--help"}, noDriver);
@@ -299,12 +297,13 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
 // status of its own: 0 would pass for a load that completed, 1 for a usage
 // error.
 TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesTheCall) {
-    const std::string ended = "\n**    Writing data section for HPI boot\n"
-                              "Section Length: 0x6\n"
-                              "Destination Address: 0x80\n\n"
-                              "!! Error:\n"
-                              "the driver library ended hostload during evmdsk54x_hpi_write (it called exit): "
-                              "the load did not complete\n";
+    const std::string ended =
+        "\n**    Writing data section for HPI boot\n"
+        "Section Length: 0x6\n"
+        "Destination Address: 0x80\n\n"
+        "!! Error:\n"
+        "the driver library ended hostload during evmdsk54x_hpi_write (it called exit): "
+        "the load did not complete\n";
     const std::vector<std::pair<std::string, std::string>> endings = {
         {"STAND_IN_EXIT", "0"},
         {"STAND_IN_EXIT", "1"},
@@ -315,7 +314,8 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
     for (const auto& [variable, status] : endings) {
         SCOPED_TRACE(variable + "=" + status);
         BoardDir board;
-        const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {variable, status}});
+        const LoadRun run =
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {variable, status}});
         EXPECT_EQ(run.output, BOARD_UP + ended);
         EXPECT_EQ(run.status, hostExitStatus(-1));
     }
@@ -352,13 +352,15 @@ TEST(HostloadDriver, APlaceThatCannotBeLookedAtSaysWhyInTheHostsWords) {
     std::filesystem::create_symlink(loop, board.dir().path() / "back.so");
     const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", loop.string()}});
     expectRefusedAtTheFirstStep(run, board);
-    EXPECT_EQ(lines(run.output).at(3), "  " + shown(loop) + ", named by HOSTLOAD_DRIVER: " + std::strerror(ELOOP));
+    EXPECT_EQ(lines(run.output).at(3),
+              "  " + shown(loop) + ", named by HOSTLOAD_DRIVER: " + std::strerror(ELOOP));
 }
 
 // Runs hostload as another user (nobody), who cannot search what root can,
 // from `directory`. Only root can.
 bool canRunAsAnotherUser() { return ::geteuid() == 0; }
-ProcessResult runAsAnotherUser(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+ProcessResult runAsAnotherUser(const std::vector<std::string>& arguments,
+                               const std::filesystem::path& directory,
                                const std::map<std::string, std::string>& environment) {
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups", HOSTLOAD_EXE};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -377,7 +379,8 @@ TEST(HostloadDriver, ADriverInADirectoryThatCannotBeSearchedSaysPermissionDenied
     std::filesystem::copy_file(STAND_IN_DRIVER, locked / DRIVER_FILE);
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    const ProcessResult run = runAsAnotherUser({"boot.c"}, board.dir().path(), {{"HOSTLOAD_DRIVER", (locked / DRIVER_FILE).string()}});
+    const ProcessResult run = runAsAnotherUser({"boot.c"}, board.dir().path(),
+                                               {{"HOSTLOAD_DRIVER", (locked / DRIVER_FILE).string()}});
     EXPECT_EQ(run.status, hostExitStatus(-1));
     EXPECT_EQ(lines(run.output).at(3),
               "  " + shown(locked / DRIVER_FILE) + ", named by HOSTLOAD_DRIVER: " + std::strerror(EACCES))
@@ -397,8 +400,9 @@ TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOp
     std::filesystem::copy_file(STAND_IN_DRIVER, installed / DRIVER_FILE);
     std::filesystem::permissions(closed, std::filesystem::perms::none);
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    const ProcessResult run = runAsAnotherUser({(board.dir().path() / "boot.c").string()}, closed,
-                                      {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
+    const ProcessResult run =
+        runAsAnotherUser({(board.dir().path() / "boot.c").string()}, closed,
+                         {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
 }

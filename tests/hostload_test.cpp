@@ -67,11 +67,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         {{}, usage, true, 1, false},
         {{"no-such.c"}, cannotOpen + "no-such.c: " + noSuchFile + "\n", true, -1, false},
         {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
-        {{"no\x1B[2J.c"},
-         cannotOpen + "no\\x1B[2J.c: " + controlInAName + "\n",
-         true,
-         -1,
-         false},
+        {{"no\x1B[2J.c"}, cannotOpen + "no\\x1B[2J.c: " + controlInAName + "\n", true, -1, false},
         // Further arguments are ignored.
         {{"boot.c", "more", "words"}, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE, true, 0, true},
         // Then the driver it would load.
@@ -136,8 +132,9 @@ TEST(Hostload, ATextThatSecdumpDidNotCompleteIsRefusedBeforeTheFirstWrite) {
         SCOPED_TRACE(text.size());
         BoardDir board;
         const LoadRun run = board.load(text);
-        EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot.c: this boot text was not completed (the secdump run "
-                                         "that wrote it stopped): run secdump again\n");
+        EXPECT_EQ(run.output, BOARD_UP +
+                                  "!! Error:\nboot.c: this boot text was not completed (the secdump run "
+                                  "that wrote it stopped): run secdump again\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.journal, BOARD_UP_CALLS); // no block written, no entry
     }

@@ -16,9 +16,9 @@ int hostExitStatus(int value) { return value; }
 
 std::string hostErrorText(int, unsigned long windowsError) {
     char* buffer = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, windowsError, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        windowsError, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text(buffer, length);
     LocalFree(buffer);
     text.erase(text.find_last_not_of("\r\n ") + 1);

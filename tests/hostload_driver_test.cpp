@@ -321,29 +321,35 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
     }
 }
 
-#ifndef _WIN32
 // The driver's own dependencies are looked for as the system looks for any
-// library's, but from the root directory: an empty entry of
-// LD_LIBRARY_PATH (the trailing ':' of "dir:$LD_LIBRARY_PATH") would
-// otherwise take them from wherever the user stands.
+// library's, but never in the current directory: on Linux an empty entry of
+// LD_LIBRARY_PATH (the trailing ':' of "dir:$LD_LIBRARY_PATH") would lead
+// there, on Windows the system's own order (after the DLL's directory and
+// the system's, before PATH).
 TEST(HostloadDriver, TheDriversOwnLibrariesAreNeverTakenFromTheCurrentDirectory) {
-    const std::string realDirectory = std::filesystem::path(STAND_IN_DEPENDENCY).parent_path().string();
+    const std::string realDirectory = shown(std::filesystem::path(STAND_IN_DEPENDENCY).parent_path());
     for (const bool named : {true, false}) {
-        SCOPED_TRACE(named ? "named by HOSTLOAD_DRIVER" : "found by the system's search");
+        SCOPED_TRACE(named ? "named by HOSTLOAD_DRIVER" : "found in the host's places");
         BoardDir board;
         const auto planted = std::filesystem::path(STAND_IN_PLANTED_DEPENDENCY);
         std::filesystem::copy_file(planted, board.dir().path() / planted.filename());
         const auto installed = board.dir().path() / "installed";
         std::filesystem::create_directory(installed);
         std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, installed / DRIVER_FILE);
+#ifdef _WIN32
+        const std::pair<std::string, std::string> search = {"PATH", realDirectory + ";" + shown(installed)};
+#else
+        const std::pair<std::string, std::string> search = {"LD_LIBRARY_PATH",
+                                                            ":" + realDirectory + ":" + shown(installed)};
+#endif
         const LoadRun run =
-            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", named ? STAND_IN_DEPENDENT_DRIVER : ""},
-                                    {"LD_LIBRARY_PATH", ":" + realDirectory + ":" + installed.string()}});
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", named ? STAND_IN_DEPENDENT_DRIVER : ""}, search});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
     }
 }
 
+#ifndef _WIN32
 // What keeps a driver place from being looked at, in the host's words.
 TEST(HostloadDriver, APlaceThatCannotBeLookedAtSaysWhyInTheHostsWords) {
     BoardDir board;

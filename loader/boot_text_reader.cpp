@@ -10,6 +10,8 @@ constexpr std::string_view SECTION_PREFIX = "Section";
 
 constexpr const char* CHANGED_WHILE_READ =
     "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
+constexpr const char* NOT_COMPLETED =
+    "this boot text was not completed (the secdump run that wrote it stopped): run secdump again";
 
 // The keywords of a block's lines after its src_addr line.
 constexpr std::string_view BLOCK_LINE_KEYWORDS[] = {"length", "dest_addr", "space", "checksum"};
@@ -50,14 +52,38 @@ BootTextReader::Next BootTextReader::refuse(std::uint64_t line, std::string reas
 }
 
 bool BootTextReader::fail(std::uint64_t line, std::string reason) {
-    // A file that changed while it was read is damaged by that, whatever
-    // else the reading found.
-    if (source_.changedWhileRead())
-        refusal_ = {WHOLE_TEXT, CHANGED_WHILE_READ};
-    else if (const auto& problem = scanner_.problem())
-        refusal_ = {problem->line, problem->reason};
-    else
+    // What was read may be parts of two texts: then that, not what the
+    // reading made of it, is why the text is refused.
+    if (!readAgainAlike(false))
+        return false;
+    if (const auto& problem = scanner_.problem()) {
+        // secdump writes a NUL first and the text's own first byte only
+        // once the rest is written: what a run that stopped leaves.
+        if (problem->offset == 0 && problem->byte == 0)
+            refusal_ = {WHOLE_TEXT, NOT_COMPLETED};
+        else
+            refusal_ = {problem->line, problem->reason};
+    } else {
         refusal_ = {line, std::move(reason)};
+    }
+    return false;
+}
+
+bool BootTextReader::readAgainAlike(bool throughTheEnd) {
+    if (readAgain_)
+        return true;
+    readAgain_ = true;
+    const SecondReading again = source_.readAgain(throughTheEnd);
+    switch (again.verdict) {
+    case SecondReading::Verdict::Alike:
+        return true;
+    case SecondReading::Verdict::Changed:
+        refusal_ = {WHOLE_TEXT, CHANGED_WHILE_READ};
+        break;
+    case SecondReading::Verdict::Failed:
+        refusal_ = {WHOLE_TEXT, "reading the text failed: " + again.failure};
+        break;
+    }
     return false;
 }
 
@@ -81,8 +107,12 @@ BootTextReader::Next BootTextReader::next() {
                                                " line outside a block: the block's src_addr line is "
                                                "missing or damaged");
     }
-    if (scanner_.problem() || source_.changedWhileRead())
+    if (scanner_.problem())
         return refuse(scanner_.line(), {});
+    // Every block is written: the DSP starts only on a text that reads
+    // the same a second time, and ends where it ended.
+    if (!readAgainAlike(true))
+        return Next::Refused;
     if (!blockRead_)
         return refuse(WHOLE_TEXT, "the text holds no block (no \"Section\" line): it is not a boot text, "
                                   "or an empty one from a secdump run that failed or is still at its prompt");

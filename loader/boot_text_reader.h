@@ -49,8 +49,10 @@ public:
     // src_addr line, and passing over them would skip a block.
     //
     // The end of the text is only End when the text held a block and its
-    // source did not change while it was read: an empty text, or one that
-    // lost its tail to a writer, must not pass for a whole boot text.
+    // source, read a second time, gives the same bytes and ends there: an
+    // empty text, or one that a writer changed while it was read, must not
+    // pass for a whole boot text. A text whose first byte is a NUL is one
+    // that secdump has not completed.
     Next next();
 
     // The block's words are the low 16 bits of each number read.
@@ -64,16 +66,20 @@ private:
     bool readWords(std::span<std::uint16_t> words, std::uint16_t& checksum, bool& lastWordWhole);
     bool readChecksumLine(std::size_t wordCount, std::uint16_t& checksum);
     std::string wordName(std::size_t index, std::size_t count) const;
-    // Both set the refusal; a text whose file changed while it was read, or
-    // that ended early, is refused for that, whatever the reading made of
-    // its end.
+    // Both set the refusal; a text whose source reads otherwise a second
+    // time, or that ended early, is refused for that, whatever the reading
+    // made of its end.
     Next refuse(std::uint64_t line, std::string reason);
     bool fail(std::uint64_t line, std::string reason); // returns false
+    // The source read a second time, once: false, with the refusal set,
+    // when it did not read alike.
+    bool readAgainAlike(bool throughTheEnd);
 
     ByteSource& source_;
     TextScanner scanner_;
     bool blockRead_ = false;
     bool wordRead_ = false; // by a block of length 1 or more
+    bool readAgain_ = false;
     Token token_;
     LoaderBlock block_;
     BootTextRefusal refusal_;

@@ -5,13 +5,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace hostload {
 
 struct SourceRead {
-    std::size_t bytes = 0; // none, with no error: the text has ended
-    int error = 0;         // the error number of a read that failed
+    std::size_t bytes = 0; // none, with no failure: the text has ended
+    std::string failure;   // the host's reason when the read failed
+};
+
+// What reading the source again from its start found.
+struct SecondReading {
+    enum class Verdict { Alike, Changed, Failed };
+    Verdict verdict = Verdict::Alike;
+    std::string failure; // Failed: the host's reason
 };
 
 class ByteSource {
@@ -19,11 +27,15 @@ public:
     virtual ~ByteSource() = default;
     // Fills some of `into`, and says how much or why not.
     virtual SourceRead read(std::span<char> into) = 0;
-    // Asked when the text has ended or is refused: whether its bytes may
-    // have changed since the source was opened, so that what was read need
-    // not be one whole text. Once true, it stays true. Bytes in memory
-    // never change.
-    virtual bool changedWhileRead() const { return false; }
+    // Asked once, when the text has ended or is refused: whether the source,
+    // read again from its start through as many bytes as read() handed out,
+    // gives the same bytes, and with `throughTheEnd` also ends there. Only
+    // then was what was read one text, not parts of two. Nothing is read
+    // after it. Bytes in memory always read alike.
+    virtual SecondReading readAgain(bool throughTheEnd) {
+        static_cast<void>(throughTheEnd);
+        return {};
+    }
 };
 
 class MemorySource final : public ByteSource {
@@ -33,7 +45,7 @@ public:
         const std::size_t bytes = std::min(into.size(), bytes_.size());
         std::copy_n(bytes_.begin(), bytes, into.begin());
         bytes_.remove_prefix(bytes);
-        return {bytes, 0};
+        return {bytes, {}};
     }
 
 private:

@@ -32,17 +32,14 @@ struct NotLocated {
     std::string searchReason;
 };
 
-// Only a regular file is taken: a FIFO would hang the load, a directory
-// is no library.
+// Why a place holds no library file, in the host's own words when it
+// cannot be looked at; empty when it holds one. Only a regular file is
+// taken: a FIFO would hang the load, a directory is no library.
 std::string missingFileReason(const std::filesystem::path& file) {
-    switch (kindAt(file)) {
-    case FileKind::Regular:
-        return {};
-    case FileKind::Missing:
-        return "no such file";
-    default:
-        return "not a regular file";
-    }
+    const PathLook look = lookAt(file);
+    if (look.error != 0)
+        return errorText(look.error);
+    return look.kind == FileKind::Regular ? std::string() : "not a regular file";
 }
 
 std::variant<Located, NotLocated> locate(const std::vector<DriverPlace>& places) {

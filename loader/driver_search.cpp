@@ -90,7 +90,7 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
     };
     for (const auto& candidate : candidates) {
         auto file = (programDirectory / candidate).lexically_normal();
-        if (kindAt(file) == FileKind::Regular)
+        if (const PathLook look = lookAt(file); look.error == 0 && look.kind == FileKind::Regular)
             return file;
     }
     return std::nullopt;
@@ -131,13 +131,16 @@ std::string searchOrderHelp(const SearchInputs& inputs) {
             "  - evmdsk54x.dll in the system directory, then in the Windows directory;\n"
             "  - evmdsk54x.dll in each directory of PATH that is given by an absolute path\n"
             "    (empty, \".\" and relative entries are skipped).\n"
-            "The current directory is never searched. A 32-bit DLL needs the 32-bit\n"
-            "hostload.exe, a 64-bit DLL the 64-bit one.\n";
+            "The current directory is never searched. The DLL is loaded with its own\n"
+            "directory as the current one, so that none of the libraries it needs in turn\n"
+            "comes from where you stand. A 32-bit DLL needs the 32-bit hostload.exe, a\n"
+            "64-bit DLL the 64-bit one.\n";
 #else
     text += "  - libevmdsk54x.so by the system's search: LD_LIBRARY_PATH, the loader's cache,\n"
-            "    the system's library directories (made from the root directory, so that\n"
-            "    an empty or relative entry of LD_LIBRARY_PATH leads there).\n"
-            "The current directory is never searched.\n";
+            "    the system's library directories.\n"
+            "The current directory is never searched. The driver is loaded from the root\n"
+            "directory, so that an empty or relative entry of LD_LIBRARY_PATH leads neither\n"
+            "to it nor to a library it needs in turn.\n";
 #endif
     return text + "hostload --version shows the library that a run would load.\n";
 }

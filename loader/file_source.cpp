@@ -1,37 +1,79 @@
 #include "file_source.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace hostload {
+namespace {
+
+// The piece the second reading reads at a time: as large as the reader's
+// own reads, so that it costs about one more reading of the text.
+constexpr std::size_t SECOND_READING_PIECE = 131072;
+
+SecondReading failed(int error) { return {SecondReading::Verdict::Failed, errorText(error)}; }
+
+} // namespace
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, OpenError& error) {
-    error = {OpenError::Kind::CannotOpen, 0};
-    const int descriptor = openForReading(path, error.number);
-    if (descriptor < 0)
-        return nullptr;
-    const FileStatus status = statusOf(descriptor);
-    if (status.kind != FileKind::Regular) {
-        // A directory opens on some hosts, then fails at the first read.
-        error = status.kind == FileKind::Directory ? OpenError{OpenError::Kind::CannotOpen, EISDIR}
-                                                   : OpenError{OpenError::Kind::NotAFile, 0};
-        closeFile(descriptor);
-        return nullptr;
-    }
-    error = {};
-    return std::unique_ptr<FileSource>(new FileSource(descriptor, status.state));
+    const OpenedFile opened = openForReading(path);
+    const FileKind kind = opened.file == NO_FILE ? FileKind::Other : kindOf(opened.file);
+    // A directory opens on some hosts, then fails at the first read; others
+    // will not open one at all.
+    if (opened.directory || kind == FileKind::Directory)
+        error = {OpenError::Kind::CannotOpen, std::strerror(EISDIR)};
+    else if (opened.file == NO_FILE)
+        error = {OpenError::Kind::CannotOpen, errorText(opened.error)};
+    else if (kind != FileKind::Regular)
+        error = {OpenError::Kind::NotAFile, {}};
+    else
+        error = {};
+    if (error.kind == OpenError::Kind::None)
+        return std::unique_ptr<FileSource>(new FileSource(opened.file));
+    if (opened.file != NO_FILE)
+        closeFile(opened.file);
+    return nullptr;
 }
 
-FileSource::~FileSource() { closeFile(descriptor_); }
+FileSource::~FileSource() { closeFile(file_); }
 
-bool FileSource::changedWhileRead() const {
-    if (!changed_) {
-        // A file that can no longer be looked at may have changed as well.
-        const FileStatus now = statusOf(descriptor_);
-        changed_ = now.kind != FileKind::Regular || now.state != opened_;
-    }
-    return changed_;
+SourceRead FileSource::read(std::span<char> into) {
+    const HostRead got = readSome(file_, into);
+    if (got.error != 0)
+        return {0, errorText(got.error)};
+    handedOut_.add(into.first(got.bytes));
+    bytesHandedOut_ += got.bytes;
+    return {got.bytes, {}};
 }
 
-SourceRead FileSource::read(std::span<char> into) { return readSome(descriptor_, into); }
+SecondReading FileSource::readAgain(bool throughTheEnd) {
+    const auto piece = std::make_unique_for_overwrite<char[]>(SECOND_READING_PIECE);
+    Fingerprint again;
+    std::uint64_t offset = 0;
+    while (offset < bytesHandedOut_) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(SECOND_READING_PIECE, bytesHandedOut_ - offset));
+        const HostRead got = readAt(file_, offset, {piece.get(), wanted});
+        if (got.error != 0)
+            return failed(got.error);
+        if (got.bytes == 0) // shorter now
+            return {SecondReading::Verdict::Changed, {}};
+        again.add({piece.get(), got.bytes});
+        offset += got.bytes;
+    }
+    if (again.value() != handedOut_.value())
+        return {SecondReading::Verdict::Changed, {}};
+    if (throughTheEnd) {
+        // A byte more than the text had is a longer text: a writer's, say,
+        // that had not yet written its end when the first reading met it.
+        char after = 0;
+        const HostRead got = readAt(file_, offset, {&after, 1});
+        if (got.error != 0)
+            return failed(got.error);
+        if (got.bytes != 0)
+            return {SecondReading::Verdict::Changed, {}};
+    }
+    return {};
+}
 
 } // namespace hostload

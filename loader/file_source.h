@@ -1,10 +1,14 @@
 // The boot text named on hostload's command line, read straight from the
-// file with the host's own reads, so that every error has its number.
+// file with the host's own reads, so that every error has the host's
+// reason; and read a second time, so that a text that changed while it was
+// read is known by its bytes, whatever its time stamps say.
 #pragma once
 
 #include "byte_source.h"
 #include "file_calls.h"
+#include "fingerprint.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,27 +20,29 @@ public:
     struct OpenError {
         enum class Kind { None, CannotOpen, NotAFile };
         Kind kind = Kind::None;
-        int number = 0; // CannotOpen: the host's error number, EISDIR for a directory
+        std::string reason; // CannotOpen: the host's, the same on every host for a directory
     };
 
     // nullptr when the file cannot be opened for reading or is a directory
     // (CannotOpen), or is a FIFO, a device or anything else that is not a
-    // regular file (NotAFile): a stream cannot be known to be whole. The
+    // regular file (NotAFile): a stream cannot be read a second time. The
     // open itself never waits for a FIFO's writer.
     static std::unique_ptr<FileSource> open(const std::string& path, OpenError& error);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
+    // Every byte handed out is counted and fingerprinted.
     SourceRead read(std::span<char> into) override;
-    // Its size or the time of its last write is not what it was at the open.
-    bool changedWhileRead() const override;
+    // The file read again from its start through as many bytes, a piece at
+    // a time (never the whole file in memory), and fingerprinted again.
+    SecondReading readAgain(bool throughTheEnd) override;
 
 private:
-    FileSource(int descriptor, const FileState& opened) : descriptor_(descriptor), opened_(opened) {}
-    int descriptor_;
-    FileState opened_;
-    mutable bool changed_ = false;
+    explicit FileSource(HostFile file) : file_(file) {}
+    HostFile file_;
+    Fingerprint handedOut_;
+    std::uint64_t bytesHandedOut_ = 0;
 };
 
 } // namespace hostload

@@ -16,8 +16,9 @@ using LoadedLibrary = std::variant<HostLibrary, std::string>;
 class HostLibrary {
 public:
     // The library at `file`, loaded by that path and no other. Its own
-    // dependencies are resolved as the host resolves a library's (on
-    // Windows from the library's directory first).
+    // dependencies are resolved as the host resolves a library's, but never
+    // from the current directory: the load is made from the root directory
+    // on Linux, from the library's own directory on Windows.
     static LoadedLibrary load(const std::filesystem::path& file);
 #ifndef _WIN32
     // What the dynamic loader takes for the bare `name` from its own places.
@@ -40,6 +41,8 @@ private:
 #ifndef _WIN32
     // The library, or dlerror()'s reason when `handle` is null.
     static LoadedLibrary opened(void* handle);
+    // dlopen(file) made from the root directory.
+    static LoadedLibrary loadFromTheRoot(const char* file);
 #endif
     void* handle_;
 };

@@ -26,17 +26,23 @@ LoadedLibrary HostLibrary::opened(void* handle) {
 }
 
 LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
-    // A path with a slash in it, which the dynamic loader takes as it is.
-    return opened(dlopen(file.c_str(), LOAD_FLAGS));
+    // A path with a slash in it, which the dynamic loader takes as it is;
+    // one that could not be made absolute is the current directory's.
+    if (file.is_relative())
+        return opened(dlopen(file.c_str(), LOAD_FLAGS));
+    return loadFromTheRoot(file.c_str());
 }
+
+LoadedLibrary HostLibrary::loadBySearch(const std::string& name) { return loadFromTheRoot(name.c_str()); }
 
 // The dynamic loader reads an empty or relative entry of LD_LIBRARY_PATH
 // (the trailing ':' of "dir:$LD_LIBRARY_PATH" with the variable unset, say)
-// against the current directory, where anyone may have left a library of
-// the driver's name. So the search is made from the root directory, which
-// only its owner can write to (the library's initialisers run there), and
-// the current directory is given back before any of its functions is called.
-LoadedLibrary HostLibrary::loadBySearch(const std::string& name) {
+// against the current directory, where anyone may have left a library: for
+// the driver's own name and for every library the driver needs in turn. So
+// every load is made from the root directory, which only its owner can
+// write to (the library's initialisers run there), and the current
+// directory is given back before any of its functions is called.
+LoadedLibrary HostLibrary::loadFromTheRoot(const char* file) {
 #ifdef O_PATH
     constexpr int KEEP_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC; // needs no read permission
 #else
@@ -48,14 +54,16 @@ LoadedLibrary HostLibrary::loadBySearch(const std::string& name) {
                "): " + std::strerror(errno);
     };
     const int here = ::open(".", KEEP_FLAGS);
+    // A current directory that cannot be opened cannot be searched either:
+    // nothing is found through it, and the load is made where it stands.
     if (here < 0)
-        return cannot("it cannot be opened");
+        return opened(dlopen(file, LOAD_FLAGS));
     if (::chdir("/") != 0) {
         std::string reason = cannot("the root directory cannot be entered");
         ::close(here);
         return reason;
     }
-    LoadedLibrary loaded = opened(dlopen(name.c_str(), LOAD_FLAGS));
+    LoadedLibrary loaded = opened(dlopen(file, LOAD_FLAGS));
     if (::fchdir(here) != 0) {
         std::string reason = cannot("it cannot be entered again"); // the library is let go
         ::close(here);

@@ -1,27 +1,15 @@
 #include "host_library.h"
 
-#include "shown_path.h"
-#include "wide_text.h"
+#include "system_message.h"
 #include "windows_paths.h"
 
 namespace hostload {
 namespace {
 
-// The system's text for `error`, with the file put where the text names
-// its first insert ("%1 is not a valid Win32 application.").
-std::string systemMessage(DWORD error, const std::wstring& file) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    for (auto at = text.find(L"%1"); at != text.npos; at = text.find(L"%1", at + file.size()))
-        text.replace(at, 2, file);
-    const std::string number = "error " + std::to_string(error);
-    return text.empty() ? number : shownPath(utf8(text)) + " (" + number + ")"; // it may name the file
+// The system's reason, or hostload's own for what it did around the load.
+std::string cannotKeepTheCurrentDirectory(const char* what) {
+    return std::string("the current directory cannot be kept out of the search (") + what +
+           "): " + systemMessage(GetLastError());
 }
 
 } // namespace
@@ -30,6 +18,16 @@ LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
     // A full path with backslashes, as LOAD_WITH_ALTERED_SEARCH_PATH needs
     // it; that flag takes the library's own dependencies from its directory.
     const std::wstring full = fullPath(file.wstring());
+    // The system looks for the dependencies in the current directory too,
+    // after its own directories: the load is made with the library's own
+    // directory as the current one, so that none comes from where the user
+    // stands, and the user's is given back before any function is called.
+    const std::wstring here =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+    if (here.empty())
+        return cannotKeepTheCurrentDirectory("it cannot be told");
+    if (!SetCurrentDirectoryW(std::filesystem::path(full).parent_path().c_str()))
+        return cannotKeepTheCurrentDirectory("the library's directory cannot be entered");
     // No dialog box for a library that is damaged or lacks a dependency:
     // the error comes back here, and a script is never left waiting.
     DWORD previousMode = 0;
@@ -37,6 +35,13 @@ LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
     HMODULE module = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const DWORD error = GetLastError();
     SetThreadErrorMode(previousMode, nullptr);
+    // Given back even when the load failed; a library that cannot be is let go.
+    if (!SetCurrentDirectoryW(here.c_str())) {
+        std::string reason = cannotKeepTheCurrentDirectory("it cannot be entered again");
+        if (module)
+            FreeLibrary(module);
+        return reason;
+    }
     if (!module)
         return systemMessage(error, full);
     return HostLibrary(module);

@@ -3,6 +3,7 @@
 // The one place that turns what the load gives back into output and an
 // exit status.
 #include "boot_loader.h"
+#include "driver_exit_guard.h"
 #include "file_calls.h"
 #include "file_source.h"
 #include "library_driver.h"
@@ -28,7 +29,8 @@ constexpr const char* ABOUT =
     "Loads the boot text FILENAME, as secdump -out writes it, into the DSP of the DSK\n"
     "board through the HPI, writes the entry address 0x0500 to location 0x007F, which\n"
     "starts the DSP, and closes the board. Every block is checked before it is\n"
-    "written. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
+    "written, and the DSP is started only when the file, read a second time, gives\n"
+    "the bytes loaded. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
     "\n";
 
 int run(int argc, const char* const* argv, std::ostream& out) {
@@ -58,7 +60,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     if (!bootText) {
         // The line scripts look for, then why, in the host's words.
         out << "File could not be opened for reading\n"
-            << hostload::shownPath(path) << ": " << hostload::errorText(openError.number) << "\n";
+            << hostload::shownPath(path) << ": " << openError.reason << "\n";
         return EXIT_FAILED;
     }
 
@@ -77,6 +79,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
 
 int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
+    hostload::armDriverExitGuard();
     std::ostream& out = std::cout;
     int status = EXIT_FAILED;
     try {

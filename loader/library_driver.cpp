@@ -1,5 +1,6 @@
 #include "library_driver.h"
 
+#include "driver_exit_guard.h"
 #include "evmdsk54x.h"
 
 #include <stdexcept>
@@ -44,6 +45,7 @@ auto LibraryDriver::call(DriverFunction function, Arguments... arguments) {
         throw std::logic_error("a driver function called before the driver was bound");
     void* address = bound_->functions[static_cast<std::size_t>(function)];
     using Result = std::invoke_result_t<Function, Arguments...>;
+    const DriverCallInProgress running(function);
 #if defined(_WIN32) && defined(__i386__)
     const std::uint32_t words[] = {stackWord(arguments)...};
     return static_cast<Result>(dsk_call_driver_function(address, words, sizeof...(Arguments)));

@@ -1,6 +1,5 @@
 #include "text_scanner.h"
 
-#include "file_calls.h"
 #include "foreign_bytes.h"
 #include "hex_number.h"
 #include "shaped_lines.h"
@@ -33,7 +32,7 @@ std::string foreignByteReason(unsigned char byte) {
            " is a control character, which no boot text holds";
 }
 
-std::string readFailure(int error) { return "reading the text failed: " + errorText(error); }
+std::string readFailure(const std::string& failure) { return "reading the text failed: " + failure; }
 
 } // namespace
 
@@ -62,14 +61,17 @@ bool TextScanner::readChecked() {
     if (next_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
         end_ -= next_;
+        bufferStart_ += next_;
         next_ = 0;
     }
     if (end_ == buffer_.size())
         return false;
     hideUnchecked(false);
     const SourceRead got = source_.read(std::span(buffer_).subspan(end_));
-    if (got.error != 0 || got.bytes == 0)
-        endText(got.error != 0 ? readFailure(got.error) : std::string());
+    if (!got.failure.empty())
+        endText(readFailure(got.failure), NO_BYTE);
+    else if (got.bytes == 0)
+        endText({}, NO_BYTE);
     else
         check(got.bytes);
     hideUnchecked(true);
@@ -86,17 +88,19 @@ void TextScanner::check(std::size_t bytes) {
         // A Ctrl-Z ends the text only as the file's last byte: read on to see.
         std::array<char, 1> after{};
         const SourceRead more = source_.read(after);
-        endText(more.error != 0  ? readFailure(more.error)
-                : more.bytes > 0 ? foreignByteReason(byte)
-                                 : std::string());
+        if (!more.failure.empty())
+            endText(readFailure(more.failure), NO_BYTE);
+        else
+            endText(more.bytes > 0 ? foreignByteReason(byte) : std::string(), byte);
     } else {
-        endText(foreignByteReason(byte));
+        endText(foreignByteReason(byte), byte);
     }
 }
 
-void TextScanner::endText(std::string reason) {
+void TextScanner::endText(std::string reason, int byte) {
     ended_ = true;
     endReason_ = std::move(reason);
+    endByte_ = byte;
 }
 
 bool TextScanner::fill(std::size_t bytes) {
@@ -107,7 +111,7 @@ bool TextScanner::fill(std::size_t bytes) {
         return true;
     // Nothing more to hand out: say why, unless the file simply ended.
     if (!endReason_.empty() && !problem_)
-        problem_ = TextProblem{line_, endReason_};
+        problem_ = TextProblem{line_, endReason_, bufferStart_ + end_, endByte_};
     return false;
 }
 

@@ -40,10 +40,12 @@ struct Token {
     std::string_view view() const { return {text.data(), length}; }
 };
 
-// Why the text ended before its file did, and on which line.
+// Why the text ended before its file did, and where.
 struct TextProblem {
     std::uint64_t line = 0;
     std::string reason;
+    std::uint64_t offset = 0; // of the byte, or of the read that failed, in the text
+    int byte = 0;             // the byte no boot text holds; NO_BYTE for a failed read
 };
 
 // A data word as the general reader found it.
@@ -59,6 +61,7 @@ struct HexWord {
 class TextScanner {
 public:
     static constexpr int END = -1;
+    static constexpr int NO_BYTE = -1; // where the text ends at no byte of its own
     // The most bytes read from the source at a time: enough that the cost of
     // a read call vanishes against the bytes it brings (a full block of 2000
     // words takes about 20 KB), small enough for the reader to hold without
@@ -126,17 +129,20 @@ private:
     // Takes the `bytes` just read behind end_ up to the first foreign one,
     // which ends the text.
     void check(std::size_t bytes);
-    void endText(std::string reason);
+    // Ends the readable part at end_: at `byte`, or (NO_BYTE) at a failed read or the end.
+    void endText(std::string reason, int byte);
     // Makes the bytes from end_ on unreadable to the sanitizer, or readable
     // again for a read into them; nothing elsewhere.
     void hideUnchecked(bool hidden);
 
     ByteSource& source_;
     std::array<char, BUFFER_SIZE> buffer_;
-    std::size_t next_ = 0;  // the next byte handed out
-    std::size_t end_ = 0;   // the end of the bytes read and checked: nothing at or past it is read
-    bool ended_ = false;    // the text has nothing after end_
-    std::string endReason_; // why, when the text ended before its file did
+    std::size_t next_ = 0;          // the next byte handed out
+    std::size_t end_ = 0;           // the end of the bytes read and checked: nothing at or past it is read
+    std::uint64_t bufferStart_ = 0; // where in the text the buffer's first byte is
+    bool ended_ = false;            // the text has nothing after end_
+    std::string endReason_;         // why, when the text ended before its file did
+    int endByte_ = NO_BYTE;
     std::uint64_t line_ = 1;
     std::optional<TextProblem> problem_;
 };

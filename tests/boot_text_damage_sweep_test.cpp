@@ -4,7 +4,8 @@
 // damaged block, and the DSP is not started, or it loads exactly the words
 // of the intact text; the one change the format cannot show is one to a
 // destination address. A control character is refused for itself, on its
-// own line, whatever the words it leaves. A cut text is refused where it
+// own line, whatever the words it leaves (a NUL for the first byte as the
+// mark of a text that secdump did not complete). A cut text is refused where it
 // ends, or loads exactly the whole blocks before the cut.
 #include "boot_text_writer.h"
 #include "hostload_runner.h"
@@ -142,10 +143,15 @@ TEST(DamageSweep, EveryChangeIsRefusedForWhatItBrokeOrChangesNothing) {
             EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
             const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result);
             if (isControlCharacter(replacement)) {
-                // Never loaded, whatever the words: refused where it stands, for itself.
+                // Never loaded, whatever the words: refused where it stands,
+                // for itself; a NUL for the first byte as a text not completed.
                 ASSERT_TRUE(refusal) << "a control character loaded";
-                EXPECT_EQ(refusal->reason, controlCharacterReason(replacement));
-                EXPECT_EQ(refusal->line, line);
+                const bool notCompleted = at == 0 && replacement == '\0';
+                EXPECT_EQ(refusal->reason,
+                          notCompleted ? "this boot text was not completed (the secdump run that wrote it "
+                                         "stopped): run secdump again"
+                                       : controlCharacterReason(replacement));
+                EXPECT_EQ(refusal->line, notCompleted ? hostload::WHOLE_TEXT : line);
                 EXPECT_FALSE(run.started);
                 ++refused;
             } else if (refusal) {

@@ -71,6 +71,11 @@ std::string block(const std::string& opener, const std::string& dest, const std:
 const ReadBlock FIRST{0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}};
 const ReadBlock SECOND{0x86, {0x1234}};
 
+const std::string CHANGED_WHILE_READ =
+    "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
+const std::string NOT_COMPLETED =
+    "this boot text was not completed (the secdump run that wrote it stopped): run secdump again";
+
 TEST(BootTextReader, ReadsTheBlocksAsWrittenWithLfOrCrLf) {
     for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
         const ReadAll all = readAll(text);
@@ -429,7 +434,10 @@ TEST(BootTextReader, EveryByteValueIsTextOrForeignWhereverItStands) {
             // A text of filler alone holds no block and is refused for that; only a foreign byte is
             // refused for itself.
             const bool refusedForTheByte = all.refusal && all.refusal->reason.starts_with("the byte ");
-            EXPECT_EQ(refusedForTheByte, foreign && !finalCtrlZ);
+            // A NUL that begins the text is a text not completed.
+            const bool notCompleted = c == 0 && at == 0;
+            EXPECT_EQ(refusedForTheByte, foreign && !finalCtrlZ && !notCompleted);
+            EXPECT_EQ(all.refusal && all.refusal->reason == NOT_COMPLETED, notCompleted);
         }
     }
 }
@@ -494,26 +502,109 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
     }
 }
 
-// The text whole, from a source that says it changed while it was read.
-class ChangedSource final : public ByteSource {
+// A text in memory whose second reading says what the test wants, and
+// which remembers how it was asked.
+class ReadAgainSource final : public ByteSource {
 public:
-    explicit ChangedSource(std::string_view text) : bytes_(text) {}
+    ReadAgainSource(std::string_view text, SecondReading verdict)
+        : bytes_(text), verdict_(std::move(verdict)) {}
     SourceRead read(std::span<char> into) override { return bytes_.read(into); }
-    bool changedWhileRead() const override { return true; }
+    SecondReading readAgain(bool throughTheEnd) override {
+        asked_.push_back(throughTheEnd);
+        return verdict_;
+    }
+    const std::vector<bool>& asked() const { return asked_; }
 
 private:
     MemorySource bytes_;
+    SecondReading verdict_;
+    std::vector<bool> asked_;
 };
 
-TEST(BootTextReader, ATextWhoseSourceChangedWhileItWasReadIsRefusedAtItsEnd) {
-    ChangedSource source(TWO_BLOCKS);
-    const ReadAll all = readAll(source);
-    EXPECT_EQ(all.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
-    ASSERT_TRUE(all.refusal);
-    EXPECT_EQ(all.refusal->line, WHOLE_TEXT);
-    EXPECT_EQ(all.refusal->reason,
-              "the file changed while it was read (a secdump run writing it, say): load it "
-              "again once it is complete");
+// The second reading is made once: at the end of a text, through its end,
+// before the text counts as whole; at any other refusal through what was
+// read. What it finds comes before anything the reading made of the text.
+TEST(BootTextReader, TheSecondReadingDecidesBeforeAnythingElse) {
+    using Verdict = SecondReading::Verdict;
+    const SecondReading alike{Verdict::Alike, {}};
+    const SecondReading changed{Verdict::Changed, {}};
+    const SecondReading failed{Verdict::Failed, std::strerror(EIO)};
+    const std::string readFailed = std::string("reading the text failed: ") + std::strerror(EIO);
+    std::string badChecksum = TWO_BLOCKS;
+    badChecksum.replace(badChecksum.find("0x  C3"), 6, "0x  C4");
+    const std::string checksumRefused = "the checksum line gives 0xC4 but the block's words give 0xC3";
+    const std::string noBlock = "the text holds no block (no \"Section\" line): it is not a boot text, or an "
+                                "empty one from a secdump run that failed or is still at its prompt";
+    const std::string notText = TWO_BLOCKS.substr(0, 20) + '\x01' + TWO_BLOCKS.substr(20);
+    struct Case {
+        std::string what;
+        std::string text;
+        SecondReading verdict;
+        std::optional<BootTextRefusal> refusal; // none: the text ends well
+        bool throughTheEnd;
+    };
+    const std::vector<Case> cases = {
+        {"whole, alike", TWO_BLOCKS, alike, std::nullopt, true},
+        {"whole, changed", TWO_BLOCKS, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, true},
+        {"whole, second reading failed", TWO_BLOCKS, failed, BootTextRefusal{WHOLE_TEXT, readFailed}, true},
+        {"no block, alike", "text\n", alike, BootTextRefusal{WHOLE_TEXT, noBlock}, true},
+        {"no block, changed", "text\n", changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, true},
+        {"damaged block, alike", badChecksum, alike, BootTextRefusal{10, checksumRefused}, false},
+        {"damaged block, changed", badChecksum, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
+         false},
+        {"damaged block, failed", badChecksum, failed, BootTextRefusal{WHOLE_TEXT, readFailed}, false},
+        {"a control character, changed", notText, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
+         false},
+        {"not completed, changed", '\0' + TWO_BLOCKS.substr(1), changed,
+         BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAgainSource source(c.text, c.verdict);
+        const ReadAll all = readAll(source);
+        EXPECT_EQ(source.asked(), std::vector<bool>{c.throughTheEnd});
+        ASSERT_EQ(all.refusal.has_value(), c.refusal.has_value()) << (all.refusal ? all.refusal->reason : "");
+        if (c.refusal) {
+            EXPECT_EQ(all.refusal->line, c.refusal->line);
+            EXPECT_EQ(all.refusal->reason, c.refusal->reason);
+        }
+    }
+}
+
+// secdump writes a NUL as the text's first byte until the run completes:
+// only there is a NUL the sign of a text not completed.
+TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
+    const std::string body = TWO_BLOCKS.substr(1);
+    const std::string nulAt1 = TWO_BLOCKS.substr(0, 1) + '\0' + TWO_BLOCKS.substr(2);
+    const std::string foreign = "the byte 0x00 is a control character, which no boot text holds";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::size_t piece; // bytes a read
+        BootTextRefusal refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a NUL for its first byte", '\0' + body, 4096, {WHOLE_TEXT, NOT_COMPLETED}},
+        {"a NUL alone", std::string(1, '\0'), 4096, {WHOLE_TEXT, NOT_COMPLETED}},
+        {"a NUL for its first byte, read a byte at a time", '\0' + body, 1, {WHOLE_TEXT, NOT_COMPLETED}},
+        {"another control character first",
+         '\x01' + body,
+         4096,
+         {1, "the byte 0x01 is a control character, which no boot text holds"}},
+        {"a NUL for its second byte", nulAt1, 4096, {1, foreign}},
+        // The NUL begins the second read, with nothing before it left in the buffer.
+        {"a NUL for the first byte of a later read", nulAt1, 1, {1, foreign}},
+        {"a NUL on the second line", std::string("\n\0", 2) + body, 4096, {2, foreign}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrickleSource source(c.text, c.piece);
+        const ReadAll all = readAll(source);
+        ASSERT_TRUE(all.refusal);
+        EXPECT_EQ(all.refusal->line, c.refusal.line);
+        EXPECT_EQ(all.refusal->reason, c.refusal.reason);
+        EXPECT_TRUE(all.blocks.empty());
+    }
 }
 
 // Gives this many line feeds, then a keyword that stands outside any block.
@@ -525,12 +616,12 @@ public:
             const std::string_view tail = done_ ? "" : "length";
             done_ = true;
             std::memcpy(into.data(), tail.data(), tail.size());
-            return {tail.size(), 0};
+            return {tail.size(), {}};
         }
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left_, into.size()));
         std::memset(into.data(), '\n', bytes);
         left_ -= bytes;
-        return {bytes, 0};
+        return {bytes, {}};
     }
 
 private:

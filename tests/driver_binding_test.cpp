@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +33,8 @@ const std::string LIBRARY = "DLL";
 const std::string LIBRARY = "library";
 #endif
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
+// What the host says of a file that is not there.
+const std::string NO_SUCH_FILE = test_support::hostErrorText(ENOENT, 2);
 constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
 
 SearchInputs naming(const std::filesystem::path& file) {
@@ -302,7 +305,7 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     LibraryDriver missing(inputs);
     EXPECT_EQ(missing.bind(), "no driver library for the board was found; hostload looked for it here:\n  " +
                                   displayPath(dir.path() / "typo.so") +
-                                  ", named by HOSTLOAD_DRIVER: no such file\n" + advice);
+                                  ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n" + advice);
 
     // A directory is no library; a FIFO would hang the load.
     inputs.namedFile = dir.path();
@@ -341,12 +344,12 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
         "no driver library for the board was found; hostload looked for it here, in this order:",
         "  HOSTLOAD_DRIVER: not set",
         "  " + displayPath(dir.path() / "libevmdsk54x.so.1.0") +
-            ", the path built into this hostload: no such file",
+            ", the path built into this hostload: " + NO_SUCH_FILE,
 #ifdef _WIN32
-        "  " + at("bin") + ", beside hostload.exe: no such file",
-        "  " + at("system32") + ", in the system directory: no such file",
-        "  " + at("windows") + ", in the Windows directory: no such file",
-        "  " + at("tools") + ", in a directory of PATH: no such file",
+        "  " + at("bin") + ", beside hostload.exe: " + NO_SUCH_FILE,
+        "  " + at("system32") + ", in the system directory: " + NO_SUCH_FILE,
+        "  " + at("windows") + ", in the Windows directory: " + NO_SUCH_FILE,
+        "  " + at("tools") + ", in a directory of PATH: " + NO_SUCH_FILE,
         "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never searched)",
 #endif
     };

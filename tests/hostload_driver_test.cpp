@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace test_support;
 
@@ -24,6 +29,8 @@ const std::string LIBRARY = "library";
 #endif
 const std::string FIRST_STEP_FAILED = "\n**   Initializing DSK communication channel!! Error:\n";
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
+// What the host says of a file that is not there.
+const std::string NO_SUCH_FILE = hostErrorText(ENOENT, 2);
 constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
 
 bool startsWith(const std::string& text, const std::string& start) {
@@ -54,9 +61,8 @@ TEST(HostloadDriver, ANamedLibraryThatIsNotThereFailsTheFirstStepAndNamesTheSimu
               FIRST_STEP_FAILED +
                   "no driver library for the board was found; hostload looked for it here:\n"
                   "  " +
-                  shown(missing) +
-                  ", named by HOSTLOAD_DRIVER: no such file\n"
-                  "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help "
+                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                  "\nCorrect HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help "
                   "lists them).\n"
                   "For a run without a board, name the simulated board: " +
                   SET + SIMULATED_BOARD + "\n");
@@ -137,7 +143,9 @@ TEST(HostloadDriver, ControlCharactersInTheDriversNameArePrintedEscaped) {
     BoardDir board;
     const std::string name = "board\x1B[2J";
     const auto missing = board.dir().path() / name;
-    std::vector<std::pair<std::filesystem::path, std::string>> cases = {{missing, "no such file"}};
+    // No Windows name holds a control character.
+    std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+        {missing, hostErrorText(ENOENT, 123)}};
 #ifndef _WIN32
     // The dynamic loader's own reason names the file too.
     const auto text = board.dir().path() / "text" / name;
@@ -171,7 +179,7 @@ TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereE
     const LoadRun refused = board.load(TWO_BLOCKS, bare);
     expectRefusedAtTheFirstStep(refused, board);
     EXPECT_NE(refused.output.find("  " + shown(board.dir().path() / "vendor-board.lib") +
-                                  ", named by HOSTLOAD_DRIVER: no such file\n"),
+                                  ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n"),
               std::string::npos)
         << refused.output;
 
@@ -270,13 +278,11 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     const auto missing = board.dir().path() / "missing";
     const std::map<std::string, std::string> noDriver = {{"HOSTLOAD_DRIVER", missing.string()}};
     const LoadRun none = board.run({"--version"}, noDriver);
-    EXPECT_EQ(none.output, "hostload " DSK_VERSION
-                           "\ndriver library: none found; hostload looked for it here, in "
-                           "this order:\n  " +
-                               shown(missing) +
-                               ", named by HOSTLOAD_DRIVER: no such file\n"
-                               "For a run without a board, name the simulated board: " +
-                               SET + SIMULATED_BOARD + "\n");
+    EXPECT_EQ(none.output,
+              "hostload " DSK_VERSION "\ndriver library: none found; hostload looked for it here, in "
+              "this order:\n  " +
+                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n");
     EXPECT_EQ(none.status, 0);
 
     const LoadRun help = board.run({"--help"}, noDriver);
@@ -287,7 +293,126 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     EXPECT_EQ(named.errors + none.errors + help.errors, ""); // the board was never opened
 }
 
+// A driver that ends the process in the middle of a call leaves no
+// status of its own: 0 would pass for a load that completed, 1 for a usage
+// error.
+TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesTheCall) {
+    const std::string ended =
+        "\n**    Writing data section for HPI boot\n"
+        "Section Length: 0x6\n"
+        "Destination Address: 0x80\n\n"
+        "!! Error:\n"
+        "the driver library ended hostload during evmdsk54x_hpi_write (it called exit): "
+        "the load did not complete\n";
+    const std::vector<std::pair<std::string, std::string>> endings = {
+        {"STAND_IN_EXIT", "0"},
+        {"STAND_IN_EXIT", "1"},
 #ifndef _WIN32
+        {"STAND_IN_QUICK_EXIT", "0"},
+#endif
+    };
+    for (const auto& [variable, status] : endings) {
+        SCOPED_TRACE(variable + "=" + status);
+        BoardDir board;
+        const LoadRun run =
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {variable, status}});
+        EXPECT_EQ(run.output, BOARD_UP + ended);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+    }
+}
+
+// The driver's own dependencies are looked for as the system looks for any
+// library's, but never in the current directory: on Linux an empty entry of
+// LD_LIBRARY_PATH (the trailing ':' of "dir:$LD_LIBRARY_PATH") would lead
+// there, on Windows the system's own order (after the DLL's directory and
+// the system's, before PATH).
+TEST(HostloadDriver, TheDriversOwnLibrariesAreNeverTakenFromTheCurrentDirectory) {
+    const std::string realDirectory = shown(std::filesystem::path(STAND_IN_DEPENDENCY).parent_path());
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named by HOSTLOAD_DRIVER" : "found in the host's places");
+        BoardDir board;
+        const auto planted = std::filesystem::path(STAND_IN_PLANTED_DEPENDENCY);
+        std::filesystem::copy_file(planted, board.dir().path() / planted.filename());
+        const auto installed = board.dir().path() / "installed";
+        std::filesystem::create_directory(installed);
+        std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, installed / DRIVER_FILE);
+#ifdef _WIN32
+        const std::pair<std::string, std::string> search = {"PATH", realDirectory + ";" + shown(installed)};
+#else
+        const std::pair<std::string, std::string> search = {"LD_LIBRARY_PATH",
+                                                            ":" + realDirectory + ":" + shown(installed)};
+#endif
+        const LoadRun run =
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", named ? STAND_IN_DEPENDENT_DRIVER : ""}, search});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
+    }
+}
+
+#ifndef _WIN32
+// What keeps a driver place from being looked at, in the host's words.
+TEST(HostloadDriver, APlaceThatCannotBeLookedAtSaysWhyInTheHostsWords) {
+    BoardDir board;
+    const auto loop = board.dir().path() / "loop.so";
+    std::filesystem::create_symlink(board.dir().path() / "back.so", loop);
+    std::filesystem::create_symlink(loop, board.dir().path() / "back.so");
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", loop.string()}});
+    expectRefusedAtTheFirstStep(run, board);
+    EXPECT_EQ(lines(run.output).at(3),
+              "  " + shown(loop) + ", named by HOSTLOAD_DRIVER: " + std::strerror(ELOOP));
+}
+
+// Runs hostload as another user (nobody), who cannot search what root can,
+// from `directory`. Only root can.
+bool canRunAsAnotherUser() { return ::geteuid() == 0; }
+ProcessResult runAsAnotherUser(const std::vector<std::string>& arguments,
+                               const std::filesystem::path& directory,
+                               const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups", HOSTLOAD_EXE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProcessOptions options;
+    options.workingDirectory = directory.string();
+    options.environment = environment;
+    return runProcess("/usr/bin/setpriv", command, options);
+}
+
+TEST(HostloadDriver, ADriverInADirectoryThatCannotBeSearchedSaysPermissionDenied) {
+    if (!canRunAsAnotherUser())
+        GTEST_SKIP() << "needs root, to run hostload as another user";
+    BoardDir board;
+    const auto locked = board.dir().path() / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::copy_file(STAND_IN_DRIVER, locked / DRIVER_FILE);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const ProcessResult run = runAsAnotherUser({"boot.c"}, board.dir().path(),
+                                               {{"HOSTLOAD_DRIVER", (locked / DRIVER_FILE).string()}});
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(lines(run.output).at(3),
+              "  " + shown(locked / DRIVER_FILE) + ", named by HOSTLOAD_DRIVER: " + std::strerror(EACCES))
+        << run.output;
+}
+
+// A current directory that cannot be opened cannot lead the search
+// anywhere either: the installed driver is found all the same.
+TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOpened) {
+    if (!canRunAsAnotherUser())
+        GTEST_SKIP() << "needs root, to run hostload as another user";
+    BoardDir board;
+    const auto installed = board.dir().path() / "installed";
+    const auto closed = board.dir().path() / "closed";
+    std::filesystem::create_directory(installed);
+    std::filesystem::create_directory(closed);
+    std::filesystem::copy_file(STAND_IN_DRIVER, installed / DRIVER_FILE);
+    std::filesystem::permissions(closed, std::filesystem::perms::none);
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const ProcessResult run =
+        runAsAnotherUser({(board.dir().path() / "boot.c").string()}, closed,
+                         {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
+}
+
 TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {
     BoardDir board;
     // The runner drops empty variables; env sets one.

@@ -53,11 +53,9 @@ TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
 TEST(Hostload, WhatTheCommandLineAsksFor) {
     const std::string usage = "Correct Syntax: hostload FILENAME\nwhere FILENAME is a parsed COFF file\n";
     const std::string cannotOpen = "File could not be opened for reading\n";
-#ifdef _WIN32
-    const int controlInAName = EINVAL; // no Windows name holds one
-#else
-    const int controlInAName = ENOENT;
-#endif
+    // The host's own reasons; no Windows name holds a control character.
+    const std::string noSuchFile = hostErrorText(ENOENT, 2);
+    const std::string controlInAName = hostErrorText(ENOENT, 123);
     struct Case {
         std::vector<std::string> arguments;
         std::string output; // all of it, or its start where the rest names the host's places
@@ -67,13 +65,9 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
     };
     const std::vector<Case> cases = {
         {{}, usage, true, 1, false},
-        {{"no-such.c"}, cannotOpen + "no-such.c: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"no-such.c"}, cannotOpen + "no-such.c: " + noSuchFile + "\n", true, -1, false},
         {{"directory.c"}, cannotOpen + "directory.c: " + std::strerror(EISDIR) + "\n", true, -1, false},
-        {{"no\x1B[2J.c"},
-         cannotOpen + "no\\x1B[2J.c: " + std::strerror(controlInAName) + "\n",
-         true,
-         -1,
-         false},
+        {{"no\x1B[2J.c"}, cannotOpen + "no\\x1B[2J.c: " + controlInAName + "\n", true, -1, false},
         // Further arguments are ignored.
         {{"boot.c", "more", "words"}, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE, true, 0, true},
         // Then the driver it would load.
@@ -81,7 +75,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         // Then what it does, and where it looks for the driver.
         {{"--help"}, usage + "\nLoads the boot text FILENAME, as secdump -out writes it,", false, 0, false},
         // Only as the one word: with a second, the first names the boot text.
-        {{"--version", "more"}, cannotOpen + "--version: " + std::strerror(ENOENT) + "\n", true, -1, false},
+        {{"--version", "more"}, cannotOpen + "--version: " + noSuchFile + "\n", true, -1, false},
     };
     BoardDir board;
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
@@ -128,6 +122,21 @@ TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
         calls.insert(calls.end(), c.emptyWrites, "evmdsk54x_hpi_write hpi=18512 count=0 dest=0x100 0 0 -> 1");
         EXPECT_EQ(run.journal, calls);
         EXPECT_EQ(board.memory()[0x7F], 0);
+    }
+}
+
+// secdump writes the text's first byte as a NUL until its run completes:
+// what a run that stopped leaves is refused before anything is written.
+TEST(Hostload, ATextThatSecdumpDidNotCompleteIsRefusedBeforeTheFirstWrite) {
+    for (const std::string& text : {'\0' + TWO_BLOCKS.substr(1), std::string(1, '\0')}) {
+        SCOPED_TRACE(text.size());
+        BoardDir board;
+        const LoadRun run = board.load(text);
+        EXPECT_EQ(run.output, BOARD_UP +
+                                  "!! Error:\nboot.c: this boot text was not completed (the secdump run "
+                                  "that wrote it stopped): run secdump again\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.journal, BOARD_UP_CALLS); // no block written, no entry
     }
 }
 

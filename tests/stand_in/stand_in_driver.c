@@ -11,8 +11,16 @@
  *                            is not the board's driver would
  *   STAND_IN_UNRESOLVED      (POSIX) needs a function that nothing provides,
  *                            as a driver built against a runtime the host
- *                            lacks does */
+ *                            lacks does
+ *   STAND_IN_DEPENDENT       needs a library of its own
+ *                            (stand_in_dependency.c), whose word it takes
+ *                            for whether the board opens
+ *
+ * Every form ends the process from evmdsk54x_hpi_write when told to, as a
+ * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
+ * with quick_exit(N) for STAND_IN_QUICK_EXIT=N. */
 #include <stdint.h>
+#include <stdlib.h>
 
 #if defined(STAND_IN_STDCALL) && defined(_WIN32)
 #define STAND_IN_CALL __stdcall
@@ -37,11 +45,31 @@
 #ifdef STAND_IN_UNRESOLVED
 int standInMissingPortAccess(void);
 #endif
+#ifdef STAND_IN_DEPENDENT
+int standInDependencyWorks(void);
+#endif
+
+#ifndef STAND_IN_WITHOUT_WRITES
+static void endWhenTold(void) {
+    const char* code = getenv("STAND_IN_EXIT");
+    if (code)
+        exit(atoi(code));
+#ifndef _WIN32
+    code = getenv("STAND_IN_QUICK_EXIT");
+    if (code)
+        quick_exit(atoi(code));
+#endif
+}
+#endif
 
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2,
                                                      int32_t constant) {
 #ifdef STAND_IN_UNRESOLVED
     if (standInMissingPortAccess() != 0)
+        return -1;
+#endif
+#ifdef STAND_IN_DEPENDENT
+    if (!standInDependencyWorks())
         return -1;
 #endif
     return port == PORT && setting1 == 2 && setting2 == 1 && constant == 1 ? BOARD : -1;
@@ -66,6 +94,7 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t
                                                           uint32_t destination, int32_t constant1,
                                                           int32_t constant2) {
     (void)destination;
+    endWhenTold();
     return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;
 }
 

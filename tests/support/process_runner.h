@@ -80,6 +80,11 @@ ProcessResult resultIn(const std::string& dir, int status);
 // host: its low 8 bits on POSIX hosts, all 32 on Windows.
 int hostExitStatus(int value);
 
+// What the programs print for a failed file call: the host's own text for
+// `posixError` (strerror) on POSIX, for the Win32 code `windowsError` on
+// Windows ("TEXT (error N)", as the system's message table gives it).
+std::string hostErrorText(int posixError, unsigned long windowsError);
+
 // Text as the host's text streams write it: LF, or CR LF on Windows.
 std::string toHostText(const std::string& text);
 // Back from the host's line ends to LF, strictly: on Windows every LF must

@@ -20,6 +20,8 @@ namespace test_support {
 
 int hostExitStatus(int value) { return value & 0xFF; }
 
+std::string hostErrorText(int posixError, unsigned long) { return std::strerror(posixError); }
+
 std::string toHostText(const std::string& text) { return text; }
 
 std::string fromHostText(const std::string& text) { return text; }

@@ -14,6 +14,17 @@ namespace test_support {
 
 int hostExitStatus(int value) { return value; }
 
+std::string hostErrorText(int, unsigned long windowsError) {
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        windowsError, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer, length);
+    LocalFree(buffer);
+    text.erase(text.find_last_not_of("\r\n ") + 1);
+    return text + " (error " + std::to_string(windowsError) + ")";
+}
+
 std::string toHostText(const std::string& text) {
     std::string host;
     for (char c : text) {

@@ -17,10 +17,10 @@ public:
     hostload::SourceRead read(std::span<char> into) override {
         const std::size_t bytes = std::min({into.size(), piece_, text_.size() - at_});
         if (bytes == 0)
-            return {0, errorAtEnd_};
+            return {0, errorAtEnd_ != 0 ? std::strerror(errorAtEnd_) : std::string()};
         std::memcpy(into.data(), text_.data() + at_, bytes);
         at_ += bytes;
-        return {bytes, 0};
+        return {bytes, {}};
     }
 
 private:

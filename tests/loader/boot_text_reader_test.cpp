@@ -1,7 +1,7 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
-#include "boot_text_reader.h"
 #include "boot_text_writer.h"
+#include "text/boot_text_reader.h"
 #include "trickle_source.h"
 #include "two_blocks.h"
 
@@ -420,23 +420,23 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
 
 // Each byte value, where the scanner checks 64 bytes at a time, 16 at a
 // time and one at a time, is text or ends the text as the format says.
-TEST(BootTextReader, EveryByteValueIsTextOrForeignWhereverItStands) {
+TEST(BootTextReader, EveryByteValueIsTextOrAControlCharacterWhereverItStands) {
     const std::string filler(150, 'z'); // one long token, passed over
     for (int byte = 0; byte < 256; ++byte) {
         const auto c = static_cast<unsigned char>(byte);
-        const bool foreign = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+        const bool control = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
         for (std::size_t at : {0u, 37u, 63u, 64u, 127u, 128u, 143u, 144u, 149u}) {
             SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
             std::string text = filler;
             text[at] = static_cast<char>(c);
             const ReadAll all = readAll(text);
             const bool finalCtrlZ = c == 0x1A && at + 1 == text.size();
-            // A text of filler alone holds no block and is refused for that; only a foreign byte is
+            // A text of filler alone holds no block and is refused for that; only a control character is
             // refused for itself.
             const bool refusedForTheByte = all.refusal && all.refusal->reason.starts_with("the byte ");
             // A NUL that begins the text is a text not completed.
             const bool notCompleted = c == 0 && at == 0;
-            EXPECT_EQ(refusedForTheByte, foreign && !finalCtrlZ && !notCompleted);
+            EXPECT_EQ(refusedForTheByte, control && !finalCtrlZ && !notCompleted);
             EXPECT_EQ(all.refusal && all.refusal->reason == NOT_COMPLETED, notCompleted);
         }
     }
@@ -458,7 +458,7 @@ TEST(BootTextReader, ACtrlZEndingAReadIsJudgedByWhatFollows) {
     EXPECT_FALSE(loaded.refusal);
     EXPECT_EQ(loaded.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
 
-    // One byte more, a line end even, and it is a foreign byte.
+    // One byte more, a line end even, and it is a control character.
     const ReadAll notLast = readAll(TWO_BLOCKS + "\x1A\n");
     EXPECT_EQ(notLast.refusal ? notLast.refusal->reason : "not refused",
               "the byte 0x1A is a control character, which no boot text holds");
@@ -576,7 +576,7 @@ TEST(BootTextReader, TheSecondReadingDecidesBeforeAnythingElse) {
 TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
     const std::string body = TWO_BLOCKS.substr(1);
     const std::string nulAt1 = TWO_BLOCKS.substr(0, 1) + '\0' + TWO_BLOCKS.substr(2);
-    const std::string foreign = "the byte 0x00 is a control character, which no boot text holds";
+    const std::string nulRefused = "the byte 0x00 is a control character, which no boot text holds";
     struct Case {
         std::string what;
         std::string text;
@@ -591,10 +591,10 @@ TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
          '\x01' + body,
          4096,
          {1, "the byte 0x01 is a control character, which no boot text holds"}},
-        {"a NUL for its second byte", nulAt1, 4096, {1, foreign}},
+        {"a NUL for its second byte", nulAt1, 4096, {1, nulRefused}},
         // The NUL begins the second read, with nothing before it left in the buffer.
-        {"a NUL for the first byte of a later read", nulAt1, 1, {1, foreign}},
-        {"a NUL on the second line", std::string("\n\0", 2) + body, 4096, {2, foreign}},
+        {"a NUL for the first byte of a later read", nulAt1, 1, {1, nulRefused}},
+        {"a NUL on the second line", std::string("\n\0", 2) + body, 4096, {2, nulRefused}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

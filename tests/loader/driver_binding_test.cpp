@@ -1,11 +1,11 @@
 // The driver binding in this process: where it looks and in which order,
 // the names it looks the nine functions up under, each form of the board's
 // library bound and called, and what it says of a library that will not do.
-#include "board_session.h"
-#include "driver_binding.h"
+#include "driver/driver_messages.h"
+#include "driver/driver_search.h"
+#include "driver/library_driver.h"
+#include "driver/library_word_size.h"
 #include "hostload_runner.h"
-#include "library_driver.h"
-#include "library_word_size.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 
@@ -13,8 +13,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <sstream>
-#include <stdexcept>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -41,6 +39,23 @@ SearchInputs naming(const std::filesystem::path& file) {
     SearchInputs inputs;
     inputs.namedFile = file;
     return inputs;
+}
+
+// What a binding that fails says, after the first step's "!! Error:"; empty
+// when it bound.
+std::string bindingSays(const SearchInputs& inputs) {
+    const auto bound = bindDriver(inputs);
+    const auto* findings = std::get_if<std::vector<PlaceFinding>>(&bound);
+    return findings ? bindingFailure(inputs, *findings) : "";
+}
+
+// The library named by `file`, bound; nullopt, with a failure, when it will not bind.
+std::optional<LibraryDriver> bound(const std::string& file) {
+    auto binding = bindDriver(naming(file));
+    if (auto* library = std::get_if<BoundLibrary>(&binding))
+        return std::optional<LibraryDriver>(std::in_place, std::move(*library));
+    ADD_FAILURE() << bindingFailure(naming(file), std::get<std::vector<PlaceFinding>>(binding));
+    return std::nullopt;
 }
 
 // A shared library's first bytes as a linker writes them for `bits`, with
@@ -181,8 +196,9 @@ TEST(DriverBinding, EveryBuildOfTheSimulatedBoardIsBoundAndAnswersTheNineCalls) 
     };
     for (const std::string& file : builds) {
         SCOPED_TRACE(file);
-        LibraryDriver driver(naming(file));
-        ASSERT_EQ(driver.bind(), "");
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        LibraryDriver& driver = *library;
         EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 1);
         EXPECT_EQ(driver.evmdsk54x_hpi_open(1), 18512u);
         EXPECT_EQ(driver.evmdsk54x_reset_dsp(1, 0), 1);
@@ -209,8 +225,9 @@ TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionC
     };
     for (const std::string& file : drivers) {
         SCOPED_TRACE(file);
-        LibraryDriver driver(naming(file));
-        ASSERT_EQ(driver.bind(), "");
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        LibraryDriver& driver = *library;
         // Each stand-in function succeeds only on the arguments hostload
         // passes, in their order.
         EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 7);
@@ -231,7 +248,6 @@ TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionC
 
 TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
-    LibraryDriver driver(naming(file));
 #if defined(_WIN32) && defined(__i386__)
     const std::string tried =
         " (looked up as evmdsk54x_hpi_write, _evmdsk54x_hpi_write@24, evmdsk54x_hpi_write@24)\n"
@@ -241,7 +257,7 @@ TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::string tried = " (looked up as evmdsk54x_hpi_write)\n"
                               "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single)\n";
 #endif
-    EXPECT_EQ(driver.bind(),
+    EXPECT_EQ(bindingSays(naming(file)),
               "the driver " + LIBRARY + " " + displayPath(file) +
                   ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n"
                   "  evmdsk54x_hpi_write" +
@@ -253,8 +269,7 @@ TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
     TempDir dir;
     const auto file = dir.path() / "notes.txt";
     writeFile(file, "not a library\n");
-    LibraryDriver driver(naming(file));
-    const auto said = lines(driver.bind());
+    const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 1u);
     const std::string head =
         "the driver " + LIBRARY + " " + displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
@@ -266,8 +281,7 @@ TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     TempDir dir;
     const auto file = dir.path() / "other-size";
     writeFile(file, hostFormatStart(OTHER_BITS));
-    LibraryDriver driver(naming(file));
-    const auto said = lines(driver.bind());
+    const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 2u);
 #ifdef _WIN32
     const std::string zip =
@@ -283,8 +297,7 @@ TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
 #endif
     // A library of the host's own size that will not load gets no such line.
     writeFile(file, hostFormatStart(HOST_BITS));
-    LibraryDriver sameSize(naming(file));
-    EXPECT_EQ(lines(sameSize.bind()).size(), 1u);
+    EXPECT_EQ(lines(bindingSays(naming(file))).size(), 1u);
 }
 
 TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
@@ -302,25 +315,23 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
         "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help lists them).\n"
         "For a run without a board, name the simulated board: " +
         setting + simulated + "\n";
-    LibraryDriver missing(inputs);
-    EXPECT_EQ(missing.bind(), "no driver library for the board was found; hostload looked for it here:\n  " +
-                                  displayPath(dir.path() / "typo.so") +
-                                  ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n" + advice);
+    EXPECT_EQ(bindingSays(inputs),
+              "no driver library for the board was found; hostload looked for it here:\n  " +
+                  displayPath(dir.path() / "typo.so") + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n" +
+                  advice);
 
     // A directory is no library; a FIFO would hang the load.
     inputs.namedFile = dir.path();
     inputs.simulatedBoard.reset();
-    LibraryDriver directory(inputs);
-    EXPECT_EQ(lines(directory.bind()).at(1),
+    EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
-    EXPECT_EQ(lines(directory.bind()).back(),
+    EXPECT_EQ(lines(bindingSays(inputs)).back(),
               "No simulated board is installed with this " +
                   std::string(LIBRARY == "DLL" ? "hostload.exe" : "hostload") + ".");
 #ifndef _WIN32
     inputs.namedFile = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
-    LibraryDriver fifo(inputs);
-    EXPECT_EQ(lines(fifo.bind()).at(1),
+    EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
 #endif
 }
@@ -339,7 +350,7 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
     inputs.pathVariable = (dir.path() / "tools").wstring() + L";.;";
     const auto at = [&dir](const char* name) { return displayPath(dir.path() / name / "evmdsk54x.dll"); };
 #endif
-    const auto said = lines(LibraryDriver(inputs).bind());
+    const auto said = lines(bindingSays(inputs));
     std::vector<std::string> expected = {
         "no driver library for the board was found; hostload looked for it here, in this order:",
         "  HOSTLOAD_DRIVER: not set",
@@ -376,60 +387,13 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
 
 TEST(DriverBinding, TheChoiceNamesThePlaceAndTheSimulatedBoardAsSuch) {
     SearchInputs inputs = naming(STAND_IN_DRIVER);
-    EXPECT_EQ(driverChoice(inputs),
+    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
               "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n");
     inputs = naming(SIMULATED_BOARD_LIBRARY);
     inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
-    EXPECT_EQ(driverChoice(inputs),
+    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
               "driver library: " + displayPath(SIMULATED_BOARD_LIBRARY) +
                   ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
-}
-
-// Records the calls that reach it; its bind fails.
-class UnboundDriver final : public BoardDriver {
-public:
-    std::string bind() override { return "no driver here\nName one.\n"; }
-    std::int32_t evmdsk54x_open(std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override {
-        return called(1);
-    }
-    std::uint32_t evmdsk54x_hpi_open(std::int32_t) override { return static_cast<std::uint32_t>(called(1)); }
-    std::int32_t evmdsk54x_reset_dsp(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_unreset_dsp(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_flash_access(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_hpi_write(std::uint32_t, const std::uint16_t*, std::int32_t*, std::uint32_t,
-                                     std::int32_t, std::int32_t) override {
-        return called(1);
-    }
-    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t, const std::uint16_t*, std::uint32_t, std::int32_t,
-                                            std::int32_t) override {
-        return called(1);
-    }
-    std::int32_t evmdsk54x_hpi_close(std::uint32_t) override { return called(1); }
-    std::int32_t evmdsk54x_close(std::int32_t) override { return called(1); }
-    int calls = 0;
-
-private:
-    std::int32_t called(std::int32_t result) {
-        ++calls;
-        return result;
-    }
-};
-
-TEST(DriverBinding, ADriverThatCannotBeBoundFailsTheFirstStepAndIsNeverCalled) {
-    UnboundDriver driver;
-    std::ostringstream out;
-    BoardSession session(driver, out);
-    EXPECT_EQ(session.dsk_init(), -1);
-    EXPECT_EQ(out.str(),
-              "\n**   Initializing DSK communication channel!! Error:\nno driver here\nName one.\n");
-    EXPECT_EQ(driver.calls, 0);
-}
-
-// A call before the binding is a fault of the program's own: thrown, for
-// main to report, never made through an address not yet resolved.
-TEST(DriverBinding, ALibraryDriverCalledBeforeItIsBoundThrows) {
-    LibraryDriver driver(naming(SIMULATED_BOARD_LIBRARY));
-    EXPECT_THROW(driver.evmdsk54x_close(1), std::logic_error);
 }
 
 TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {

@@ -1,11 +1,11 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it, known by a second reading of its bytes.
-#include "boot_text_reader.h"
-#include "file_calls.h"
-#include "file_source.h"
+#include "host/file_calls.h"
 #include "interrupting_signals.h"
 #include "process_runner.h"
 #include "temp_dir.h"
+#include "text/boot_text_reader.h"
+#include "text/file_source.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #ifndef _WIN32
 #include <unistd.h>
@@ -35,11 +36,11 @@ TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     using Kind = FileSource::OpenError::Kind;
     struct Case {
         std::string path;
-        Kind kind;
+        std::optional<Kind> kind; // nullopt: opened
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {dir.file("boot.c"), Kind::None, ""},
+        {dir.file("boot.c"), std::nullopt, ""},
         {dir.file("missing.c"), Kind::CannotOpen,
          test_support::hostErrorText(ENOENT, WINDOWS_FILE_NOT_FOUND)},
         // As on every host, though Windows itself says "access denied".
@@ -52,11 +53,10 @@ TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FileSource::OpenError error{Kind::None, "unset"};
-        const auto source = FileSource::open(c.path, error);
-        EXPECT_EQ(error.kind, c.kind);
-        EXPECT_EQ(error.reason, c.reason);
-        EXPECT_EQ(source != nullptr, c.kind == Kind::None);
+        const auto opened = FileSource::open(c.path);
+        const auto* error = std::get_if<FileSource::OpenError>(&opened);
+        EXPECT_EQ(error ? std::optional(error->kind) : std::nullopt, c.kind);
+        EXPECT_EQ(error ? error->reason : "", c.reason);
     }
 }
 
@@ -138,9 +138,9 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
         test_support::writeFile(path, text);
-        FileSource::OpenError error{};
-        const auto source = FileSource::open(path.string(), error);
-        ASSERT_TRUE(source);
+        auto opened = FileSource::open(path.string());
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
+        const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
         auto reader = std::make_unique<BootTextReader>(*source); // its buffers are large
         // The first block is read, then the file changes under the reader.
         ASSERT_EQ(reader->next(), BootTextReader::Next::Block);
@@ -185,9 +185,9 @@ TEST(FileSource, TheSecondReadingComparesEveryByteHandedOutAndTheEnd) {
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
         test_support::writeFile(path, c.read == 0 ? std::string() : text);
-        FileSource::OpenError error{};
-        const auto source = FileSource::open(path.string(), error);
-        ASSERT_TRUE(source);
+        auto opened = FileSource::open(path.string());
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
+        const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
         std::vector<char> into(c.read);
         for (std::size_t done = 0; done < c.read;) {
             const SourceRead got = source->read(std::span(into).subspan(done));

@@ -40,7 +40,10 @@ class BootTextReader {
 public:
     enum class Next { Block, End, Refused };
 
-    explicit BootTextReader(ByteSource& bootText) : source_(bootText), scanner_(bootText) {}
+    // `firstLine` is the number of the text's first line: 1, but for a test
+    // of line numbers past 32 bits, which would otherwise read gigabytes.
+    explicit BootTextReader(ByteSource& bootText, std::uint64_t firstLine = 1)
+        : source_(bootText), scanner_(bootText, firstLine) {}
 
     // A block begins after a token whose first seven characters are
     // "Section" (that line and the next are passed over) or at a src_addr

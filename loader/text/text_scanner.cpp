@@ -35,7 +35,9 @@ std::string readFailure(const std::string& failure) { return "reading the text f
 
 } // namespace
 
-TextScanner::TextScanner(ByteSource& source) : source_(source) { hideUnchecked(true); }
+TextScanner::TextScanner(ByteSource& source, std::uint64_t firstLine) : source_(source), line_(firstLine) {
+    hideUnchecked(true);
+}
 
 TextScanner::~TextScanner() {
     end_ = 0;

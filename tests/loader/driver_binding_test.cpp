@@ -216,14 +216,16 @@ TEST(DriverBinding, EveryBuildOfTheSimulatedBoardIsBoundAndAnswersTheNineCalls) 
     }
 }
 
-TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionCalls) {
-    const std::vector<std::string> drivers = {
-        STAND_IN_DRIVER,
+// The stand-ins of each convention and name form this host has.
+const std::vector<std::string> STAND_INS = {
+    STAND_IN_DRIVER,
 #ifdef STAND_IN_UNDERSCORE_DRIVER
-        STAND_IN_UNDERSCORE_DRIVER, // stdcall, "_name@N"
+    STAND_IN_UNDERSCORE_DRIVER, // stdcall, "_name@N"
 #endif
-    };
-    for (const std::string& file : drivers) {
+};
+
+TEST(DriverBinding, StandInsOfEachConventionAndNameFormGetTheArgumentsInTheirOrder) {
+    for (const std::string& file : STAND_INS) {
         SCOPED_TRACE(file);
         auto library = bound(file);
         ASSERT_TRUE(library);
@@ -238,13 +240,26 @@ TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionC
         EXPECT_EQ(driver.evmdsk54x_hpi_write_single(0x4321, &entry, 0x7F, 0, 1), 0);
         std::int32_t count = 1;
         EXPECT_EQ(driver.evmdsk54x_hpi_write(0x4321, &entry, &count, 0x80, 0, 0), 1);
-        std::int64_t succeeded = 0;
-        for (int i = 0; i < 1000000; ++i)
-            succeeded += driver.evmdsk54x_reset_dsp(7, 0);
-        EXPECT_EQ(succeeded, 1000000);
         EXPECT_EQ(driver.evmdsk54x_close(7), 1);
     }
 }
+
+#ifdef STAND_IN_UNDERSCORE_DRIVER
+// Only 32-bit Windows has two conventions: a stdcall function pops its
+// arguments, a cdecl one leaves them, and the thunk must give the stack
+// back as it was after either, a million times over.
+TEST(DriverBinding, StandInsOfEitherConventionKeepTheStackOverAMillionCalls) {
+    for (const std::string& file : STAND_INS) {
+        SCOPED_TRACE(file);
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        std::int64_t succeeded = 0;
+        for (int i = 0; i < 1000000; ++i)
+            succeeded += library->evmdsk54x_reset_dsp(7, 0);
+        EXPECT_EQ(succeeded, 1000000);
+    }
+}
+#endif
 
 TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
@@ -419,6 +434,21 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
         {"PE ARM64", peStart(0xAA64), 64},
         {"PE of another machine", peStart(0x0200), 0},
         {"PE header past the bytes", peStart(0x014C, 0x1000), 0},
+        // Cut inside its Machine field, and right after it.
+        {"PE cut inside its Machine field",
+         [] {
+             auto b = peStart(0x014C);
+             b.resize(0x80 + 5);
+             return b;
+         }(),
+         0},
+        {"PE ending with its Machine field",
+         [] {
+             auto b = peStart(0x014C);
+             b.resize(0x80 + 6);
+             return b;
+         }(),
+         32},
         {"PE header offset near 2^32", peStart(0x014C, 0xFFFFFFFE), 0},
         {"DOS header without a PE signature",
          [] {

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,15 +203,33 @@ TEST(FileSource, TheSecondReadingComparesEveryByteHandedOutAndTheEnd) {
 }
 
 #ifndef _WIN32
+// How often the thread `thread` has waited of its own accord (Linux counts
+// it): each read that blocks, and each one made again after a signal, adds
+// one. -1 where the host does not tell, and the writer below writes at once.
+long waitsOf(pid_t thread) {
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
 // A read that a signal interrupts before anything arrives is made again,
 // not taken for an error. (A regular file's reads are never interrupted;
 // a pipe's are.)
 TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
+    const pid_t reader = ::gettid();
+    std::atomic<bool> returned{false};
     std::thread writer([&] {
         test_support::InterruptingSignals::Blocked blocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Written once the read has waited and been made again a few times.
+        const long before = waitsOf(reader);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (before >= 0 && !returned && waitsOf(reader) < before + 20 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         ASSERT_EQ(::write(ends[1], "Section", 7), 7);
     });
     HostRead got;
@@ -217,6 +237,7 @@ TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
     {
         test_support::InterruptingSignals signals;
         got = readSome(ends[0], into);
+        returned = true;
     }
     writer.join();
     ::close(ends[0]);

@@ -402,6 +402,7 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
 
 TEST(DriverBinding, TheChoiceNamesThePlaceAndTheSimulatedBoardAsSuch) {
     SearchInputs inputs = naming(STAND_IN_DRIVER);
+    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY; // another file
     EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
               "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n");
     inputs = naming(SIMULATED_BOARD_LIBRARY);
@@ -416,6 +417,7 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
         const char* what;
         std::vector<std::uint8_t> start;
         unsigned bits;
+        std::size_t cut = SIZE_MAX; // only the bytes before it are handed over
     };
     const std::vector<Case> cases = {
         {"ELF32", elfStart(32), 32},
@@ -434,21 +436,10 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
         {"PE ARM64", peStart(0xAA64), 64},
         {"PE of another machine", peStart(0x0200), 0},
         {"PE header past the bytes", peStart(0x014C, 0x1000), 0},
-        // Cut inside its Machine field, and right after it.
-        {"PE cut inside its Machine field",
-         [] {
-             auto b = peStart(0x014C);
-             b.resize(0x80 + 5);
-             return b;
-         }(),
-         0},
-        {"PE ending with its Machine field",
-         [] {
-             auto b = peStart(0x014C);
-             b.resize(0x80 + 6);
-             return b;
-         }(),
-         32},
+        // Cut inside its Machine field, and right after it: the bytes past
+        // the cut are there, and must not be read.
+        {"PE cut inside its Machine field", peStart(0x014C), 0, 0x80 + 5},
+        {"PE ending with its Machine field", peStart(0x014C), 32, 0x80 + 6},
         {"PE header offset near 2^32", peStart(0x014C, 0xFFFFFFFE), 0},
         {"DOS header without a PE signature",
          [] {
@@ -462,7 +453,7 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(libraryWordBits(c.start), c.bits);
+        EXPECT_EQ(libraryWordBits(std::span(c.start).first(std::min(c.cut, c.start.size()))), c.bits);
     }
     TempDir dir;
     writeFile(dir.path() / "lib32", elfStart(32));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,7 +54,9 @@ TEST(ShownPath, KeepsEachWholeCharacterAndEscapesEveryControl) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(hostload::shownPath(c.path), c.shown);
+        // Continuation bytes past the path's end, which no reading may take.
+        const std::string buffer = c.path + "\x80\x80\x80";
+        EXPECT_EQ(hostload::shownPath(std::string_view(buffer).substr(0, c.path.size())), c.shown);
     }
 }
 

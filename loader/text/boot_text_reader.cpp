@@ -1,6 +1,7 @@
 #include "text/boot_text_reader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace hostload {
@@ -45,11 +46,22 @@ bool parseDecimalCopy(const Token& token, std::uint64_t& value) {
 }
 
 // The exclusive-or of the block's words, folded here once they are all
-// read, whichever way each was read.
+// read, whichever way each was read. Four words at a time in the lanes of
+// a 64-bit value, whatever its byte order, and the lanes folded at the
+// end: beside reading the words, it costs next to nothing.
 std::uint16_t wordChecksum(std::span<const std::uint16_t> words) {
-    std::uint16_t checksum = 0;
-    for (const std::uint16_t word : words)
-        checksum ^= word;
+    std::uint64_t lanes = 0;
+    std::size_t at = 0;
+    for (; at + 4 <= words.size(); at += 4) {
+        std::uint64_t four = 0;
+        std::memcpy(&four, &words[at], sizeof four);
+        lanes ^= four;
+    }
+    lanes ^= lanes >> 32;
+    lanes ^= lanes >> 16;
+    auto checksum = static_cast<std::uint16_t>(lanes);
+    for (; at < words.size(); ++at)
+        checksum ^= words[at];
     return checksum;
 }
 

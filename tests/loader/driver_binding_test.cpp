@@ -5,7 +5,9 @@
 #include "driver/driver_search.h"
 #include "driver/library_driver.h"
 #include "driver/library_word_size.h"
+#include "host_expectations.h"
 #include "hostload_runner.h"
+#include "library_headers.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 
@@ -25,11 +27,9 @@ using test_support::writeFile;
 
 namespace {
 
-#ifdef _WIN32
-const std::string LIBRARY = "DLL";
-#else
-const std::string LIBRARY = "library";
-#endif
+using test_support::elfStart;
+using test_support::peStart;
+using test_support::SAID_OF_THIS_HOST;
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
 // What the host says of a file that is not there.
 const std::string NO_SUCH_FILE = test_support::hostErrorText(ENOENT, 2);
@@ -56,41 +56,6 @@ std::optional<LibraryDriver> bound(const std::string& file) {
         return std::optional<LibraryDriver>(std::in_place, std::move(*library));
     ADD_FAILURE() << bindingFailure(naming(file), std::get<std::vector<PlaceFinding>>(binding));
     return std::nullopt;
-}
-
-// A shared library's first bytes as a linker writes them for `bits`, with
-// the fields the word size is read from: an ELF header, or a DOS header
-// pointing at a PE header.
-std::vector<std::uint8_t> elfStart(unsigned bits) {
-    std::vector<std::uint8_t> bytes(64, 0);
-    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', bits == 32 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1};
-    std::copy(std::begin(ident), std::end(ident), bytes.begin());
-    bytes[16] = 3;                   // a shared object
-    bytes[18] = bits == 32 ? 3 : 62; // i386, x86-64
-    return bytes;
-}
-
-std::vector<std::uint8_t> peStart(std::uint16_t machine, std::uint32_t peOffset = 0x80) {
-    std::vector<std::uint8_t> bytes(0x200, 0);
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    for (int i = 0; i < 4; ++i)
-        bytes[0x3C + i] = static_cast<std::uint8_t>(peOffset >> (8 * i));
-    if (std::uint64_t{peOffset} + 6 <= bytes.size()) {
-        bytes[peOffset] = 'P';
-        bytes[peOffset + 1] = 'E';
-        bytes[peOffset + 4] = static_cast<std::uint8_t>(machine);
-        bytes[peOffset + 5] = static_cast<std::uint8_t>(machine >> 8);
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> hostFormatStart(unsigned bits) {
-#ifdef _WIN32
-    return peStart(bits == 32 ? 0x014C : 0x8664);
-#else
-    return elfStart(bits);
-#endif
 }
 
 TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {
@@ -273,11 +238,11 @@ TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
                               "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single)\n";
 #endif
     EXPECT_EQ(bindingSays(naming(file)),
-              "the driver " + LIBRARY + " " + displayPath(file) +
+              "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " + displayPath(file) +
                   ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n"
                   "  evmdsk54x_hpi_write" +
                   tried + "It is not the board's driver, or not a version of it that hostload can use: " +
-                  "name the board's driver " + LIBRARY + " in HOSTLOAD_DRIVER.\n");
+                  "name the board's driver " + SAID_OF_THIS_HOST.library + " in HOSTLOAD_DRIVER.\n");
 }
 
 TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
@@ -286,8 +251,8 @@ TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
     writeFile(file, "not a library\n");
     const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 1u);
-    const std::string head =
-        "the driver " + LIBRARY + " " + displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
+    const std::string head = "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " +
+                             displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
     EXPECT_EQ(said[0].substr(0, head.size()), head);
     EXPECT_GT(said[0].size(), head.size()); // the host's reason follows
 }
@@ -295,23 +260,14 @@ TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
 TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     TempDir dir;
     const auto file = dir.path() / "other-size";
-    writeFile(file, hostFormatStart(OTHER_BITS));
+    writeFile(file, test_support::libraryStart(OTHER_BITS));
     const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 2u);
-#ifdef _WIN32
-    const std::string zip =
-        std::string("dsk-boot-tools-") + DSK_VERSION + "-win" + std::to_string(OTHER_BITS);
-    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit DLL and this hostload.exe is " +
-                           std::to_string(HOST_BITS) + "-bit: use the hostload.exe of " + zip +
-                           ".zip with it.");
-#else
-    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit library and this hostload is " +
-                           std::to_string(HOST_BITS) + "-bit: use a " + std::to_string(HOST_BITS) +
-                           "-bit build of the driver, or a hostload built for " + std::to_string(OTHER_BITS) +
-                           " bits.");
-#endif
+    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit " + SAID_OF_THIS_HOST.library +
+                           " and this " + SAID_OF_THIS_HOST.program + " is " + std::to_string(HOST_BITS) +
+                           "-bit: " + test_support::otherWordSizeAdvice(OTHER_BITS, HOST_BITS));
     // A library of the host's own size that will not load gets no such line.
-    writeFile(file, hostFormatStart(HOST_BITS));
+    writeFile(file, test_support::libraryStart(HOST_BITS));
     EXPECT_EQ(lines(bindingSays(naming(file))).size(), 1u);
 }
 
@@ -321,11 +277,7 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     inputs.builtIn = SIMULATED_BOARD_LIBRARY; // there, and still not taken
     inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
     const std::string simulated = displayPath(SIMULATED_BOARD_LIBRARY);
-#ifdef _WIN32
-    const std::string setting = "set HOSTLOAD_DRIVER=";
-#else
-    const std::string setting = "HOSTLOAD_DRIVER=";
-#endif
+    const std::string setting = SAID_OF_THIS_HOST.setVariable;
     const std::string advice =
         "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help lists them).\n"
         "For a run without a board, name the simulated board: " +
@@ -341,8 +293,7 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
     EXPECT_EQ(lines(bindingSays(inputs)).back(),
-              "No simulated board is installed with this " +
-                  std::string(LIBRARY == "DLL" ? "hostload.exe" : "hostload") + ".");
+              std::string("No simulated board is installed with this ") + SAID_OF_THIS_HOST.program + ".");
 #ifndef _WIN32
     inputs.namedFile = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
@@ -390,13 +341,8 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
 #endif
     expected.push_back(
         "Install the board's driver library in one of these places, or name its file in HOSTLOAD_DRIVER.");
-    expected.push_back("For a run without a board, name the simulated board: " +
-                       std::string(
-#ifdef _WIN32
-                           "set "
-#endif
-                           "HOSTLOAD_DRIVER=") +
-                       displayPath(SIMULATED_BOARD_LIBRARY));
+    expected.push_back(std::string("For a run without a board, name the simulated board: ") +
+                       SAID_OF_THIS_HOST.setVariable + displayPath(SIMULATED_BOARD_LIBRARY));
     EXPECT_EQ(said, expected);
 }
 

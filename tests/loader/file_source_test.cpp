@@ -1,6 +1,7 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it, known by a second reading of its bytes.
 #include "host/file_calls.h"
+#include "host_expectations.h"
 #include "interrupting_signals.h"
 #include "process_runner.h"
 #include "temp_dir.h"
@@ -47,11 +48,7 @@ TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
          test_support::hostErrorText(ENOENT, WINDOWS_FILE_NOT_FOUND)},
         // As on every host, though Windows itself says "access denied".
         {dir.file("directory.c"), Kind::CannotOpen, std::strerror(EISDIR)},
-#ifdef _WIN32
-        {"NUL", Kind::NotAFile, ""},
-#else
-        {"/dev/null", Kind::NotAFile, ""},
-#endif
+        {test_support::SAID_OF_THIS_HOST.nullDevice, Kind::NotAFile, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

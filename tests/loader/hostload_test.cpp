@@ -1,5 +1,6 @@
 // hostload end to end on the simulated board: its output byte for byte,
 // the driver calls in the journal, the exit status and the memory file.
+#include "host_expectations.h"
 #include "hostload_runner.h"
 #include "two_blocks.h"
 
@@ -466,11 +467,7 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         "\" for EVMDSK54X_FAIL: a comma-separated list of driver function names, each with an optional @N";
     const std::string handle =
         "\" for EVMDSK54X_OPEN_HANDLE: a signed 32-bit handle other than -1, which means failure";
-#ifdef _WIN32
-    const std::string device = "NUL";
-#else
-    const std::string device = "/dev/null";
-#endif
+    const std::string device = SAID_OF_THIS_HOST.nullDevice;
     struct Case {
         std::string setting;
         std::string value;

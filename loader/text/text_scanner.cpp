@@ -168,7 +168,7 @@ std::size_t TextScanner::readWordsAsWritten(std::span<std::uint16_t> into) {
                 continue;
         }
         // One word and the gap behind it: on a block's last line, or on a
-        // line that is not whole, up to where it breaks its shape.
+        // line that is not whole, up to where it parts from the writer's layout.
         const auto word = wordAsWritten(ahead);
         if (!word)
             break;

@@ -14,7 +14,7 @@ namespace hostload {
 namespace {
 
 #ifdef DSK_HAVE_SSSE3_LINES
-// A line's window as the vector reader holds it against the shape: the
+// A line's window as the vector reader holds it against the writer's layout: the
 // fixed characters where they stand, 0 at the digits and past the line.
 using LineWindow = std::array<char, LINE_WINDOW>;
 

@@ -1,11 +1,11 @@
 // The fast case of a boot text's data words, where hostload spends its
-// time: words and whole data lines in exactly the shape the writer gives
-// them, "0xHHHH,  " four times and then the line end and the four spaces
+// time: words and whole data lines exactly as the writer writes them,
+// "0xHHHH,  " four times and then the line end and the four spaces
 // that begin the next line. Whole lines are read sixteen digits at a time
 // with vector instructions where the CPU has them (chosen once, at run
 // time), by portable code otherwise. Anything else is left to the scanner's
 // word reader, which reads every word by the one rule for numbers; for
-// text in this shape all of them give the same words.
+// text written so, all of them give the same words.
 #pragma once
 
 #include <cstddef>

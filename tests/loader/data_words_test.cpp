@@ -1,5 +1,5 @@
 // The scanner's fast case of the data words held against its word-by-word
-// reader: whatever becomes of a data line in the writer's shape, both read
+// reader: whatever becomes of a data line as the writer writes it, both read
 // the same words and stop in the same place, on the same line, for the
 // same reason. And the vector finders of control characters against the
 // portable one.
@@ -55,7 +55,7 @@ void expectLinesReadAlike(const std::string& text) {
     }
 }
 
-// The fast case takes every word of a text in the shape (only the words
+// The fast case takes every word of a text as the writer writes it (only the words
 // within LINE_WINDOW bytes of its end are left to the word reader),
 // also when the text comes in pieces.
 void expectTheFastCaseTakesAll(const std::string& text, std::size_t count, std::size_t piece) {
@@ -83,7 +83,7 @@ TEST(DataWords, IntactLinesReadAlikeAndTheFastCaseTakesThemAll) {
 // to each of these in turn: controls, white space, digits, letters and
 // separators, and the bytes next to the digits and letters. The count around the text's own makes the words
 // run out early, end exactly, or run on into the checksum line.
-TEST(DataWords, EveryByteOfTheShapeChangedReadsAsWordByWord) {
+TEST(DataWords, EveryByteOfAWrittenLineChangedReadsAsWordByWord) {
     const std::string replacements =
         std::string("\x01\x08\x0E\x1A\x1B\x1F\x7F\x80\xFF\t\n\v\f\r /09:@AFG`afgxX,;") + '\0';
     constexpr std::size_t WORDS = 22;

@@ -14,8 +14,9 @@ DataWordRead readDataWords(hostload::ByteSource& text, std::size_t count, bool a
     std::size_t done = 0;
     while (done < count) {
         if (asWrittenFirst) {
-            if (const std::size_t shaped = scanner->readWordsAsWritten(std::span(read.words).subspan(done))) {
-                done += shaped;
+            if (const std::size_t asWritten =
+                    scanner->readWordsAsWritten(std::span(read.words).subspan(done))) {
+                done += asWritten;
                 read.asWritten.resize(done, true);
                 continue;
             }

@@ -1,5 +1,5 @@
 // A block's data words read by hostload's scanner in its two ways: as the
-// boot text reader reads them, the fixed-shape fast case first, and word
+// boot text reader reads them, the words as the writer writes them first, and word
 // by word by the one rule for numbers alone. For any text the two must
 // come out the same, down to the line the scanner stands on and what it
 // reads after the words. And whole data lines read by one of the two line

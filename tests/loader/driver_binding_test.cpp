@@ -337,6 +337,9 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
         "system's library directories): not found (";
     ASSERT_GE(said.size(), 4u);
     EXPECT_EQ(said[3].substr(0, search.size()), search);
+    // The loader's reason names the file it looked for.
+    EXPECT_TRUE(said[3].substr(search.size()).starts_with("libevmdsk54x.so") && said[3].ends_with(")"))
+        << said[3];
     expected.push_back(said[3]);
 #endif
     expected.push_back(

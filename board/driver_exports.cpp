@@ -1,7 +1,36 @@
 // The nine functions of the driver library: one simulated board for the
 // whole process, with its settings, journal and faults from the process
 // environment.
-#include "evmdsk54x.h"
+#include <stdint.h>
+
+// Exported, in the stdcall convention for the stdcall builds of 32-bit x86.
+#if defined(_WIN32)
+#define EVMDSK54X_API __declspec(dllexport)
+#else
+#define EVMDSK54X_API __attribute__((visibility("default")))
+#endif
+#if defined(EVMDSK54X_STDCALL) && defined(__i386__)
+#define EVMDSK54X_CALL __attribute__((stdcall))
+#else
+#define EVMDSK54X_CALL
+#endif
+
+extern "C" {
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2,
+                                                    int32_t constant);
+EVMDSK54X_API uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t constant);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t constant);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
+                                                         uint32_t destination, int32_t constant1,
+                                                         int32_t constant2);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word,
+                                                                uint32_t location, int32_t constant1,
+                                                                int32_t constant2);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi);
+EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board);
+}
 
 #include "simulated_driver.h"
 

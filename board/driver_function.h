@@ -2,7 +2,7 @@
 // the loader's own table, so that the board and hostload name them alike.
 #pragma once
 
-#include "driver_functions.h"
+#include "driver/driver_functions.h"
 
 #include <optional>
 #include <string_view>

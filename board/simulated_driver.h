@@ -5,10 +5,10 @@
 // and the fuzz targets make their own, with settings of their own.
 #pragma once
 
-#include "board_driver.h"
 #include "board_settings.h"
 #include "call_journal.h"
 #include "driver_function.h"
+#include "load/board_driver.h"
 #include "simulated_board.h"
 
 #include <array>

@@ -27,7 +27,7 @@ foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
 endforeach()
 
 # The nine functions' names, from the table hostload looks them up with.
-file(STRINGS ${PROJECT_SOURCE_DIR}/loader/driver_functions.h function_lines REGEX "^ *\\{\"evmdsk54x_")
+file(STRINGS ${PROJECT_SOURCE_DIR}/loader/driver/driver_functions.h function_lines REGEX "^ *\\{\"evmdsk54x_")
 set(DSK_DRIVER_FUNCTIONS "")
 foreach(line IN LISTS function_lines)
   string(REGEX MATCH "evmdsk54x_[a-z_]+" function "${line}")
@@ -35,7 +35,7 @@ foreach(line IN LISTS function_lines)
 endforeach()
 list(LENGTH DSK_DRIVER_FUNCTIONS function_count)
 if(NOT function_count EQUAL 9)
-  message(FATAL_ERROR "loader/driver_functions.h: found ${function_count} driver functions, not 9")
+  message(FATAL_ERROR "loader/driver/driver_functions.h: found ${function_count} driver functions, not 9")
 endif()
 
 set(DSK_DRIVER_LIBRARY "" CACHE FILEPATH

@@ -82,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (expected->empty()) {
             // No dumped section: an empty text, which is refused as a whole.
-            const auto* refusal = std::get_if<hostload::BootTextRefusal>(&load.result);
-            if (!text.empty() || load.started || !refusal || refusal->line != hostload::WHOLE_TEXT)
+            const auto* refusal = std::get_if<hostload::LoadFailure>(&load.result);
+            if (!text.empty() || load.started || !refusal ||
+                refusal->kind != hostload::LoadFailure::Kind::Refusal ||
+                refusal->line != hostload::WHOLE_TEXT)
                 std::abort();
             continue;
         }

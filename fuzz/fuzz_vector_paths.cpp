@@ -1,17 +1,17 @@
 // Holds each vector path against the portable code it stands in for, on
 // the same input: secdump's data-line formatter on the input's bytes taken
-// as words, and hostload's finders of foreign bytes, line reader and
+// as words, and hostload's finders of control characters, line reader and
 // data-word scanner on the input taken as text. Any difference in the bytes written, the words read, the
-// checksum, the lines read, the line the scanner stands on or the reason it
+// lines read, the line the scanner stands on or the reason it
 // stops aborts.
 //
 // The input: two bytes of a block's word count (low byte first), one of the
 // size of the pieces the text is read in (0: all at once), then the text.
-#include "boot_text_reader.h"
 #include "data_lines.h"
 #include "data_word_reads.h"
-#include "foreign_bytes.h"
-#include "shaped_lines.h"
+#include "text/boot_text_reader.h"
+#include "text/control_characters.h"
+#include "text/written_lines.h"
 #include "trickle_source.h"
 
 #include <cstddef>
@@ -35,14 +35,11 @@ void checkFormatters(std::span<const std::uint8_t> bytes) {
     const secdump::FullLinesFormatter vector = secdump::vectorFullLinesFormatter();
     const std::size_t lines = bytes.size() / 2 / secdump::WORDS_PER_LINE;
     std::vector<std::uint16_t> words(lines * secdump::WORDS_PER_LINE);
-    std::uint16_t checksum = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        checksum = static_cast<std::uint16_t>(checksum ^ words[i]);
-    }
     const std::size_t size = lines * secdump::FULL_LINE_SIZE;
     // Room past the end for the formatter's slack and a line reader's window.
-    const std::size_t room = size + hostload::SHAPED_LINE_WINDOW;
+    const std::size_t room = size + hostload::LINE_WINDOW;
     std::string portable(room, ' ');
     require(secdump::appendFullLinesPortably(portable.data(), words.data(), lines) == portable.data() + size);
     if (vector) {
@@ -50,27 +47,26 @@ void checkFormatters(std::span<const std::uint8_t> bytes) {
         require(vector(vectored.data(), words.data(), lines) == vectored.data() + size);
         require(vectored.compare(0, size, portable, 0, size) == 0);
     }
-    std::vector<hostload::ShapedLinesReader> readers = {hostload::readShapedLinesPortably};
-    if (const hostload::ShapedLinesReader vectorReader = hostload::vectorShapedLinesReader())
+    std::vector<hostload::WrittenLinesReader> readers = {hostload::readWrittenLinesPortably};
+    if (const hostload::WrittenLinesReader vectorReader = hostload::vectorWrittenLinesReader())
         readers.push_back(vectorReader);
-    for (const hostload::ShapedLinesReader reader : readers) {
+    for (const hostload::WrittenLinesReader reader : readers) {
         std::vector<std::uint16_t> read(words.size());
-        std::uint16_t readChecksum = 0;
-        require(reader(portable.data(), lines, false, read.data(), readChecksum) == lines);
-        require(read == words && readChecksum == checksum);
+        require(reader(portable.data(), lines, false, read.data()) == lines);
+        require(read == words);
     }
 }
 
 // The two line readers read the same lines of the text, with either line
 // end, and leave the same words where they stop.
 void checkLineReaders(std::string_view text) {
-    if (const hostload::ShapedLinesReader vector = hostload::vectorShapedLinesReader())
+    if (const hostload::WrittenLinesReader vector = hostload::vectorWrittenLinesReader())
         for (const bool crLf : {false, true})
-            require(test_support::readWholeLines(hostload::readShapedLinesPortably, text, crLf) ==
+            require(test_support::readWholeLines(hostload::readWrittenLinesPortably, text, crLf) ==
                     test_support::readWholeLines(vector, text, crLf));
 }
 
-// Each vector finder stops at the first foreign byte, where the portable
+// Each vector finder stops at the first control character, where the portable
 // one does: on the whole text, and from every other start within a round
 // on a stretch of a few rounds (which keeps the portable finder's cost
 // down on long texts).
@@ -82,14 +78,10 @@ void checkFinders(std::string_view text) {
         pieces.push_back(text.substr(start, STRETCH));
     std::vector<std::size_t> expected;
     for (const std::string_view piece : pieces)
-        expected.push_back(hostload::findForeignBytePortably(piece));
-    for (const hostload::ForeignByteFinder finder :
-         {hostload::sse2ForeignByteFinder(), hostload::avx2ForeignByteFinder()}) {
-        if (!finder)
-            continue;
+        expected.push_back(hostload::findControlCharacterPortably(piece));
+    if (const hostload::ControlCharacterFinder sse2 = hostload::sse2ControlCharacterFinder())
         for (std::size_t i = 0; i < pieces.size(); ++i)
-            require(finder(pieces[i]) == expected[i]);
-    }
+            require(sse2(pieces[i]) == expected[i]);
 }
 
 } // namespace
@@ -109,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // reader alone on the whole text.
     test_support::TrickleSource pieces{std::string(text), piece};
     hostload::MemorySource whole(text);
-    require(test_support::readDataWordsShapedFirst(pieces, count) ==
+    require(test_support::readDataWordsAsWrittenFirst(pieces, count) ==
             test_support::readDataWordsOneByOne(whole, count));
     return 0;
 }

@@ -1,19 +1,22 @@
 // hostload: loads a boot text into the DSP through the HPI and starts it.
 //
 // The one place that turns what the load gives back into output and an
-// exit status.
-#include "boot_loader.h"
-#include "driver_exit_guard.h"
-#include "file_calls.h"
-#include "file_source.h"
-#include "library_driver.h"
-#include "shown_path.h"
-#include "wide_text.h"
+// exit status: every failure of a run is printed here.
+#include "hostload_main.h"
+
+#include "driver/driver_exit_guard.h"
+#include "driver/driver_messages.h"
+#include "driver/library_driver.h"
+#include "host/file_calls.h"
+#include "host/shown_path.h"
+#include "load/boot_loader.h"
+#include "text/file_source.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -33,49 +36,85 @@ constexpr const char* ABOUT =
     "the bytes loaded. Exit status: 0 loaded, 1 no FILENAME, -1 anything failed.\n"
     "\n";
 
+// Every failure of a run, as the user sees it: a board step's after its
+// progress line, a write's after the block's lines, a refusal with the
+// text's path and line.
+void printFailure(std::ostream& out, const std::string& path, const hostload::LoadFailure& failure) {
+    using Kind = hostload::LoadFailure::Kind;
+    switch (failure.kind) {
+    case Kind::BoardStep:
+        out << "!! Error:\n" << failure.text;
+        break;
+    case Kind::Write:
+        out << " -- failed";
+        break;
+    case Kind::Refusal:
+        out << "!! Error:\n" << hostload::shownPath(path);
+        if (failure.line != hostload::WHOLE_TEXT)
+            out << ", line " << failure.line;
+        out << ": " << failure.text << "\n";
+        break;
+    }
+}
+
+void printOpenError(std::ostream& out, const std::string& path,
+                    const hostload::FileSource::OpenError& error) {
+    if (error.kind == hostload::FileSource::OpenError::Kind::NotAFile) {
+        out << "!! Error:\n"
+            << hostload::shownPath(path)
+            << " is not a regular file: a pipe, a device or another stream cannot be known to be whole; "
+               "give the boot text as a file\n";
+        return;
+    }
+    // The line scripts look for, then why, in the host's words.
+    out << "File could not be opened for reading\n"
+        << hostload::shownPath(path) << ": " << error.reason << "\n";
+}
+
 int run(int argc, const char* const* argv, std::ostream& out) {
     if (argc < 2) {
         out << USAGE;
         return EXIT_USAGE;
     }
+    const hostload::SearchInputs inputs = hostload::hostSearchInputs();
     // Only as the one word after the program name; anything else is a boot text's name.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        out << "hostload " DSK_VERSION "\n" << hostload::driverChoice(hostload::hostSearchInputs());
+        out << "hostload " DSK_VERSION "\n" << hostload::driverChoice(inputs, hostload::findDriver(inputs));
         return EXIT_LOADED;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        out << USAGE << ABOUT << hostload::searchOrderHelp(hostload::hostSearchInputs());
+        out << USAGE << ABOUT << hostload::searchOrderHelp(inputs);
         return EXIT_LOADED;
     }
     const std::string path = argv[1];
-    hostload::FileSource::OpenError openError{};
-    const auto bootText = hostload::FileSource::open(path, openError);
-    if (openError.kind == hostload::FileSource::OpenError::Kind::NotAFile) {
-        out << "!! Error:\n"
-            << hostload::shownPath(path)
-            << " is not a regular file: a pipe, a device or another stream cannot be known to be whole; "
-               "give the boot text as a file\n";
+    auto opened = hostload::FileSource::open(path);
+    if (const auto* error = std::get_if<hostload::FileSource::OpenError>(&opened)) {
+        printOpenError(out, path, *error);
         return EXIT_FAILED;
     }
-    if (!bootText) {
-        // The line scripts look for, then why, in the host's words.
-        out << "File could not be opened for reading\n"
-            << hostload::shownPath(path) << ": " << openError.reason << "\n";
-        return EXIT_FAILED;
-    }
+    hostload::FileSource& bootText = *std::get<std::unique_ptr<hostload::FileSource>>(opened);
 
-    hostload::BootTextReader reader(*bootText);
-    hostload::LibraryDriver driver(hostload::hostSearchInputs());
+    // The driver is bound after the text is opened and before the board is:
+    // one that cannot be fails the first step, and nothing of it is called.
+    auto binding = hostload::bindDriver(inputs);
+    if (const auto* findings = std::get_if<std::vector<hostload::PlaceFinding>>(&binding)) {
+        out << hostload::FIRST_STEP;
+        printFailure(out, path,
+                     {hostload::LoadFailure::Kind::BoardStep, hostload::bindingFailure(inputs, *findings)});
+        return EXIT_FAILED;
+    }
+    hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)));
+    hostload::BootTextReader reader(bootText);
     hostload::BoardSession board(driver, out);
     const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
-    if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&result)) {
-        out << "!! Error:\n" << hostload::shownPath(path);
-        if (refusal->line != hostload::WHOLE_TEXT)
-            out << ", line " << refusal->line;
-        out << ": " << refusal->reason << "\n";
+    if (const auto* failure = std::get_if<hostload::LoadFailure>(&result)) {
+        printFailure(out, path, *failure);
+        return EXIT_FAILED;
     }
-    return std::holds_alternative<hostload::Loaded>(result) ? EXIT_LOADED : EXIT_FAILED;
+    return EXIT_LOADED;
 }
+
+} // namespace
 
 int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
@@ -85,26 +124,10 @@ int hostloadMain(int argc, const char* const* argv) {
     try {
         status = run(argc, argv, out);
     } catch (const std::exception& failure) {
-        // A fault of the program's own (std::logic_error: a driver function
-        // called before the driver was bound) or no memory left
-        // (std::bad_alloc); the board stays as it was left.
+        // No memory left (std::bad_alloc), or a fault of the program's own
+        // (std::logic_error); the board stays as it was left.
         out << "!! Error:\nhostload: " << failure.what() << "\n";
     }
     out.flush();
     return status;
 }
-
-} // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-    const std::vector<std::string> arguments = hostload::utf8Arguments(argc, argv);
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(argument.c_str());
-    pointers.push_back(nullptr);
-    return hostloadMain(argc, pointers.data());
-}
-#else
-int main(int argc, char** argv) { return hostloadMain(argc, argv); }
-#endif

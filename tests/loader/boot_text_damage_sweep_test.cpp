@@ -85,6 +85,12 @@ std::vector<bool> destinationValues(const std::string& text) {
     return inside;
 }
 
+// The load's refusal of its text, if it was refused.
+const hostload::LoadFailure* refusalOf(const test_support::BoardLoad& load) {
+    const auto* failure = std::get_if<hostload::LoadFailure>(&load.result);
+    return failure && failure->kind == hostload::LoadFailure::Kind::Refusal ? failure : nullptr;
+}
+
 bool loaded(const test_support::BoardLoad& load) {
     return std::holds_alternative<hostload::Loaded>(load.result);
 }
@@ -141,13 +147,13 @@ TEST(DamageSweep, EveryChangeIsRefusedForWhatItBrokeOrChangesNothing) {
             SCOPED_TRACE("offset " + std::to_string(at) + " on line " + std::to_string(line) +
                          " set to byte " + std::to_string(static_cast<unsigned char>(replacement)));
             EXPECT_EQ(run.writesAfterStart, 0u) << "started before the last write";
-            const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result);
+            const auto* refusal = refusalOf(run);
             if (isControlCharacter(replacement)) {
                 // Never loaded, whatever the words: refused where it stands,
                 // for itself; a NUL for the first byte as a text not completed.
                 ASSERT_TRUE(refusal) << "a control character loaded";
                 const bool notCompleted = at == 0 && replacement == '\0';
-                EXPECT_EQ(refusal->reason,
+                EXPECT_EQ(refusal->text,
                           notCompleted ? "this boot text was not completed (the secdump run that wrote it "
                                          "stopped): run secdump again"
                                        : controlCharacterReason(replacement));
@@ -156,8 +162,8 @@ TEST(DamageSweep, EveryChangeIsRefusedForWhatItBrokeOrChangesNothing) {
                 ++refused;
             } else if (refusal) {
                 ++refused;
-                EXPECT_GE(refusal->line, line) << refusal->reason;
-                EXPECT_TRUE(isABlockRefusal(refusal->reason)) << refusal->reason;
+                EXPECT_GE(refusal->line, line) << refusal->text;
+                EXPECT_TRUE(isABlockRefusal(refusal->text)) << refusal->text;
                 EXPECT_FALSE(run.started) << "refused, yet the DSP was started";
             } else if (destination[at]) {
                 // Moved, or written past the end and failed: never started on a partial load.
@@ -185,17 +191,17 @@ TEST(DamageSweep, EveryCutIsRefusedWhereTheTextEndsOrLoadsTheWholeBlocksBeforeIt
             whole += small.commits[b] <= cut;
             insideABlock = insideABlock || (small.opened[b] <= cut && cut < small.commits[b]);
         }
-        if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&run.result)) {
+        if (const auto* refusal = refusalOf(run)) {
             EXPECT_FALSE(run.started);
             if (cut < small.opened[0]) {
                 // Before the first block begins: a text of no block.
                 EXPECT_EQ(refusal->line, hostload::WHOLE_TEXT);
-                EXPECT_TRUE(refusal->reason.starts_with("the text holds no block")) << refusal->reason;
+                EXPECT_TRUE(refusal->text.starts_with("the text holds no block")) << refusal->text;
             } else {
                 // Where the text ends, for a block it breaks off.
                 EXPECT_EQ(refusal->line,
                           static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-                EXPECT_TRUE(isABlockRefusal(refusal->reason)) << refusal->reason;
+                EXPECT_TRUE(isABlockRefusal(refusal->text)) << refusal->text;
             }
             continue;
         }

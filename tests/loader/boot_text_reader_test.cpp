@@ -1,7 +1,7 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
-#include "boot_text_reader.h"
 #include "boot_text_writer.h"
+#include "text/boot_text_reader.h"
 #include "trickle_source.h"
 #include "two_blocks.h"
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 using namespace hostload;
 using test_support::TrickleSource;
@@ -20,6 +21,13 @@ using test_support::TWO_BLOCKS;
 using test_support::withCrLf;
 
 namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        throw std::invalid_argument("no " + from);
+    return text.replace(at, from.size(), to);
+}
 
 struct ReadBlock {
     std::uint32_t destination;
@@ -349,6 +357,79 @@ TEST(BootTextReader, RefusalsNameTheSameLineWithCrLf) {
     EXPECT_EQ(lf.refusal->reason, withCr.refusal->reason);
 }
 
+// Each way a block can be damaged, refused on its line for what is wrong,
+// with nothing of the block it stands in read.
+TEST(BootTextReader, DamagedBlocksAreRefusedOnTheirLine) {
+    struct Case {
+        std::string text;
+        bool firstBlockRead;
+        std::uint64_t line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
+         "the decimal length \"(7)\" does not match the length 0x6 (6)"},
+        {replaced(TWO_BLOCKS, "(6)", "(66"), false, 3,
+         "the decimal length \"(66\" does not match the length 0x6 (6)"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
+         "the length \"0xG\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
+         "the length \"-6\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3,
+         "the length 0x4E21 is more than 20000 words"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0xFFFFFFFF (-1)"), false, 3,
+         "the length 0xFFFFFFFF is more than 20000 words"},
+        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4,
+         "the destination \"0x8Z\" is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
+         "the destination \"0x100000000\" does not fit in 32 bits"},
+        {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
+        // A number ends at an x that does not follow its first character, a lone 0.
+        {replaced(TWO_BLOCKS, "0x0080", "10x80"), false, 8, "word 6 of 6 is not a hexadecimal number"},
+        {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
+         "the checksum line gives 0xC4 but the block's words give 0xC3"},
+        {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {replaced(TWO_BLOCKS, "0x  C3", "00  C3"), false, 10,
+         "the checksum line does not hold a 16-bit hexadecimal checksum"},
+        {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
+         "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
+        {replaced(TWO_BLOCKS, "length = 0x6", "lengthxxxxxxxxxxxxxxxxxxxxxxxxxx = 0x6"), false, 3,
+         "expected \"length\" but found \"lengthxxxxxxxxxxxxx...\""},
+        {replaced(TWO_BLOCKS, "space = 0\n    \n0xFF00", "spaCe = 0\n    \n0xFF00"), false, 5,
+         "expected \"space\" but found \"spaCe\""},
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8,
+         "word 6 of 6 is missing: the text ends first"},
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
+        // A file cut short inside its last word, where no checksum line shows it.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
+         "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
+        {replaced(TWO_BLOCKS, "0x0080",
+                  std::string("0x00\0"
+                              "80",
+                              7)),
+         false, 8, "the byte 0x00 is a control character, which no boot text holds"},
+        {"Section = .text\n", false, 2, "the block header ends early"},
+        // A byte no boot text holds right behind a block's last word: not even that block is written.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 7) + std::string(1, '\0'), true, 17,
+         "the byte 0x00 is a control character, which no boot text holds"},
+        // The further block of a section whose src_addr line is damaged is
+        // not passed over.
+        {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,
+         "a \"length\" line outside a block: the block's src_addr line is missing or damaged"},
+        {replaced(TWO_BLOCKS, "0x1234,", "0x1235,"), true, 19,
+         "the checksum line gives 0x1234 but the block's words give 0x1235"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ReadAll all = readAll(c.text);
+        ASSERT_TRUE(all.refusal);
+        EXPECT_EQ(all.refusal->line, c.line);
+        EXPECT_EQ(all.refusal->reason, c.reason);
+        EXPECT_EQ(all.blocks, c.firstBlockRead ? std::vector<ReadBlock>{FIRST} : std::vector<ReadBlock>{});
+    }
+}
+
 // A file cut short inside the last word of its last block, where no
 // checksum line can show it.
 TEST(BootTextReader, ATextEndingInsideItsLastWordIsRefused) {
@@ -420,23 +501,23 @@ TEST(BootTextReader, ControlCharactersAreRefusedWithTheirLine) {
 
 // Each byte value, where the scanner checks 64 bytes at a time, 16 at a
 // time and one at a time, is text or ends the text as the format says.
-TEST(BootTextReader, EveryByteValueIsTextOrForeignWhereverItStands) {
+TEST(BootTextReader, EveryByteValueIsTextOrAControlCharacterWhereverItStands) {
     const std::string filler(150, 'z'); // one long token, passed over
     for (int byte = 0; byte < 256; ++byte) {
         const auto c = static_cast<unsigned char>(byte);
-        const bool foreign = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+        const bool control = (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
         for (std::size_t at : {0u, 37u, 63u, 64u, 127u, 128u, 143u, 144u, 149u}) {
             SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
             std::string text = filler;
             text[at] = static_cast<char>(c);
             const ReadAll all = readAll(text);
             const bool finalCtrlZ = c == 0x1A && at + 1 == text.size();
-            // A text of filler alone holds no block and is refused for that; only a foreign byte is
+            // A text of filler alone holds no block and is refused for that; only a control character is
             // refused for itself.
             const bool refusedForTheByte = all.refusal && all.refusal->reason.starts_with("the byte ");
             // A NUL that begins the text is a text not completed.
             const bool notCompleted = c == 0 && at == 0;
-            EXPECT_EQ(refusedForTheByte, foreign && !finalCtrlZ && !notCompleted);
+            EXPECT_EQ(refusedForTheByte, control && !finalCtrlZ && !notCompleted);
             EXPECT_EQ(all.refusal && all.refusal->reason == NOT_COMPLETED, notCompleted);
         }
     }
@@ -458,7 +539,7 @@ TEST(BootTextReader, ACtrlZEndingAReadIsJudgedByWhatFollows) {
     EXPECT_FALSE(loaded.refusal);
     EXPECT_EQ(loaded.blocks, (std::vector<ReadBlock>{FIRST, SECOND}));
 
-    // One byte more, a line end even, and it is a foreign byte.
+    // One byte more, a line end even, and it is a control character.
     const ReadAll notLast = readAll(TWO_BLOCKS + "\x1A\n");
     EXPECT_EQ(notLast.refusal ? notLast.refusal->reason : "not refused",
               "the byte 0x1A is a control character, which no boot text holds");
@@ -576,7 +657,7 @@ TEST(BootTextReader, TheSecondReadingDecidesBeforeAnythingElse) {
 TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
     const std::string body = TWO_BLOCKS.substr(1);
     const std::string nulAt1 = TWO_BLOCKS.substr(0, 1) + '\0' + TWO_BLOCKS.substr(2);
-    const std::string foreign = "the byte 0x00 is a control character, which no boot text holds";
+    const std::string nulRefused = "the byte 0x00 is a control character, which no boot text holds";
     struct Case {
         std::string what;
         std::string text;
@@ -591,10 +672,10 @@ TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
          '\x01' + body,
          4096,
          {1, "the byte 0x01 is a control character, which no boot text holds"}},
-        {"a NUL for its second byte", nulAt1, 4096, {1, foreign}},
+        {"a NUL for its second byte", nulAt1, 4096, {1, nulRefused}},
         // The NUL begins the second read, with nothing before it left in the buffer.
-        {"a NUL for the first byte of a later read", nulAt1, 1, {1, foreign}},
-        {"a NUL on the second line", std::string("\n\0", 2) + body, 4096, {2, foreign}},
+        {"a NUL for the first byte of a later read", nulAt1, 1, {1, nulRefused}},
+        {"a NUL on the second line", std::string("\n\0", 2) + body, 4096, {2, nulRefused}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -607,34 +688,22 @@ TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
     }
 }
 
-// Gives this many line feeds, then a keyword that stands outside any block.
-class ManyLines final : public ByteSource {
-public:
-    explicit ManyLines(std::uint64_t lines) : left_(lines) {}
-    SourceRead read(std::span<char> into) override {
-        if (left_ == 0) {
-            const std::string_view tail = done_ ? "" : "length";
-            done_ = true;
-            std::memcpy(into.data(), tail.data(), tail.size());
-            return {tail.size(), {}};
-        }
-        const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left_, into.size()));
-        std::memset(into.data(), '\n', bytes);
-        left_ -= bytes;
-        return {bytes, {}};
-    }
-
-private:
-    std::uint64_t left_;
-    bool done_ = false;
-};
-
-TEST(BootTextReader, LineNumbersPassTwoToTheThirtyFirst) {
-    constexpr std::uint64_t LINES = (std::uint64_t{1} << 31) + 5;
-    ManyLines source(LINES);
-    const ReadAll all = readAll(source);
-    ASSERT_TRUE(all.refusal);
-    EXPECT_EQ(all.refusal->line, LINES + 1);
+// Line numbers past 2^32, as a counter of 32 bits would wrap them: the text
+// is numbered from a line just short of 2^32 on, and its refusal lands
+// beyond, on a line that follows hundreds of lines read whole.
+TEST(BootTextReader, LineNumbersPassTwoToTheThirtyTwo) {
+    constexpr std::uint64_t FIRST = (std::uint64_t{1} << 32) - 3;
+    const auto [text, blocks] = largeBlocks();
+    const std::string damaged = text + "length";
+    MemorySource source(damaged);
+    auto reader = std::make_unique<BootTextReader>(source, FIRST); // its buffers are large
+    std::size_t read = 0;
+    auto next = reader->next();
+    for (; next == BootTextReader::Next::Block; next = reader->next())
+        ++read;
+    ASSERT_EQ(next, BootTextReader::Next::Refused);
+    EXPECT_EQ(read, blocks.size());
+    EXPECT_EQ(reader->refusal().line, FIRST + lineAt(damaged, damaged.size()) - 1);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The scanner's fast case of the data words held against its word-by-word
-// reader: whatever becomes of a data line in the writer's shape, both read
+// reader: whatever becomes of a data line as the writer writes it, both read
 // the same words and stop in the same place, on the same line, for the
-// same reason. And the vector finders of foreign bytes against the
+// same reason. And the vector finders of control characters against the
 // portable one.
 #include "data_word_reads.h"
-#include "foreign_bytes.h"
-#include "shaped_lines.h"
+#include "text/control_characters.h"
+#include "text/written_lines.h"
 #include "trickle_source.h"
 
 #include <gtest/gtest.h>
@@ -41,29 +41,28 @@ std::string dataLines(std::size_t count, const std::string& lineEnd) {
 void expectReadAlike(const std::string& text, std::size_t count) {
     MemorySource fast(text);
     MemorySource plain(text);
-    EXPECT_EQ(readDataWordsShapedFirst(fast, count), readDataWordsOneByOne(plain, count));
+    EXPECT_EQ(readDataWordsAsWrittenFirst(fast, count), readDataWordsOneByOne(plain, count));
 }
 
 // The same, for the line readers: the vector one, where the host has it,
 // reads what the portable one reads.
 void expectLinesReadAlike(const std::string& text) {
-    const ShapedLinesReader vector = vectorShapedLinesReader();
+    const WrittenLinesReader vector = vectorWrittenLinesReader();
     if (!vector)
         return;
     for (const bool crLf : {false, true}) {
-        EXPECT_EQ(readWholeLines(vector, text, crLf), readWholeLines(readShapedLinesPortably, text, crLf));
+        EXPECT_EQ(readWholeLines(vector, text, crLf), readWholeLines(readWrittenLinesPortably, text, crLf));
     }
 }
 
-// The fast case takes every word of a text in the shape (only the words
-// within SHAPED_LINE_WINDOW bytes of its end are left to the word reader),
+// The fast case takes every word of a text as the writer writes it (only the words
+// within LINE_WINDOW bytes of its end are left to the word reader),
 // also when the text comes in pieces.
 void expectTheFastCaseTakesAll(const std::string& text, std::size_t count, std::size_t piece) {
     TrickleSource source(text, piece);
     auto scanner = std::make_unique<TextScanner>(source); // its buffer is large
     std::vector<std::uint16_t> words(count);
-    std::uint16_t checksum = 0;
-    EXPECT_EQ(scanner->readShapedWords(words, checksum), count);
+    EXPECT_EQ(scanner->readWordsAsWritten(words), count);
 }
 
 TEST(DataWords, IntactLinesReadAlikeAndTheFastCaseTakesThemAll) {
@@ -84,7 +83,7 @@ TEST(DataWords, IntactLinesReadAlikeAndTheFastCaseTakesThemAll) {
 // to each of these in turn: controls, white space, digits, letters and
 // separators, and the bytes next to the digits and letters. The count around the text's own makes the words
 // run out early, end exactly, or run on into the checksum line.
-TEST(DataWords, EveryByteOfTheShapeChangedReadsAsWordByWord) {
+TEST(DataWords, EveryByteOfAWrittenLineChangedReadsAsWordByWord) {
     const std::string replacements =
         std::string("\x01\x08\x0E\x1A\x1B\x1F\x7F\x80\xFF\t\n\v\f\r /09:@AFG`afgxX,;") + '\0';
     constexpr std::size_t WORDS = 22;
@@ -123,7 +122,7 @@ TEST(DataWords, AnyPieceSizeReadsAsWordByWord) {
                 SCOPED_TRACE("pieces of " + std::to_string(piece) + ", " + std::to_string(lineEnd.size()) +
                              "-byte line ends");
                 TrickleSource source(text, piece);
-                EXPECT_EQ(readDataWordsShapedFirst(source, 2000), expected);
+                EXPECT_EQ(readDataWordsAsWrittenFirst(source, 2000), expected);
             }
         }
     }
@@ -132,16 +131,12 @@ TEST(DataWords, AnyPieceSizeReadsAsWordByWord) {
 } // namespace
 
 // Every byte value at every place of a stretch that spans rounds of 64, 32
-// and 16 bytes and a tail, alone and after another foreign byte: each
+// and 16 bytes and a tail, alone and after another control character: each
 // finder this CPU has stops where the portable one does.
-TEST(ForeignBytes, EveryFinderStopsWhereThePortableOneDoes) {
-    std::vector<std::pair<const char*, ForeignByteFinder>> finders;
-    if (const ForeignByteFinder sse2 = sse2ForeignByteFinder())
-        finders.emplace_back("SSE2", sse2);
-    if (const ForeignByteFinder avx2 = avx2ForeignByteFinder())
-        finders.emplace_back("AVX2", avx2);
-    if (finders.empty())
-        GTEST_SKIP() << "no vector finder on this CPU";
+TEST(ControlCharacters, TheSse2FinderStopsWhereThePortableOneDoes) {
+    const ControlCharacterFinder sse2 = sse2ControlCharacterFinder();
+    if (!sse2)
+        GTEST_SKIP() << "no SSE2 on this CPU";
     const std::string filler(150, 'z');
     for (int byte = 0; byte < 256; ++byte) {
         for (std::size_t at = 0; at < filler.size(); ++at) {
@@ -149,11 +144,10 @@ TEST(ForeignBytes, EveryFinderStopsWhereThePortableOneDoes) {
             text[at] = static_cast<char>(byte);
             const std::string twice = text.substr(0, at) + '\0' + text.substr(at);
             for (const std::string_view bytes : {std::string_view(text), std::string_view(twice)}) {
-                const std::size_t expected = findForeignBytePortably(bytes);
-                for (const auto& [name, finder] : finders)
-                    if (finder(bytes) != expected)
-                        ADD_FAILURE() << name << " finder: byte " << byte << " at " << at << " gives "
-                                      << finder(bytes) << ", not " << expected;
+                const std::size_t expected = findControlCharacterPortably(bytes);
+                if (sse2(bytes) != expected)
+                    ADD_FAILURE() << "byte " << byte << " at " << at << " gives " << sse2(bytes) << ", not "
+                                  << expected;
             }
         }
     }

@@ -1,11 +1,13 @@
 // The driver binding in this process: where it looks and in which order,
 // the names it looks the nine functions up under, each form of the board's
 // library bound and called, and what it says of a library that will not do.
-#include "board_session.h"
-#include "driver_binding.h"
+#include "driver/driver_messages.h"
+#include "driver/driver_search.h"
+#include "driver/library_driver.h"
+#include "driver/library_word_size.h"
+#include "host_expectations.h"
 #include "hostload_runner.h"
-#include "library_driver.h"
-#include "library_word_size.h"
+#include "library_headers.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 
@@ -13,8 +15,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <sstream>
-#include <stdexcept>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -27,11 +27,9 @@ using test_support::writeFile;
 
 namespace {
 
-#ifdef _WIN32
-const std::string LIBRARY = "DLL";
-#else
-const std::string LIBRARY = "library";
-#endif
+using test_support::elfStart;
+using test_support::peStart;
+using test_support::SAID_OF_THIS_HOST;
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
 // What the host says of a file that is not there.
 const std::string NO_SUCH_FILE = test_support::hostErrorText(ENOENT, 2);
@@ -43,39 +41,21 @@ SearchInputs naming(const std::filesystem::path& file) {
     return inputs;
 }
 
-// A shared library's first bytes as a linker writes them for `bits`, with
-// the fields the word size is read from: an ELF header, or a DOS header
-// pointing at a PE header.
-std::vector<std::uint8_t> elfStart(unsigned bits) {
-    std::vector<std::uint8_t> bytes(64, 0);
-    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', bits == 32 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1};
-    std::copy(std::begin(ident), std::end(ident), bytes.begin());
-    bytes[16] = 3;                   // a shared object
-    bytes[18] = bits == 32 ? 3 : 62; // i386, x86-64
-    return bytes;
+// What a binding that fails says, after the first step's "!! Error:"; empty
+// when it bound.
+std::string bindingSays(const SearchInputs& inputs) {
+    const auto bound = bindDriver(inputs);
+    const auto* findings = std::get_if<std::vector<PlaceFinding>>(&bound);
+    return findings ? bindingFailure(inputs, *findings) : "";
 }
 
-std::vector<std::uint8_t> peStart(std::uint16_t machine, std::uint32_t peOffset = 0x80) {
-    std::vector<std::uint8_t> bytes(0x200, 0);
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    for (int i = 0; i < 4; ++i)
-        bytes[0x3C + i] = static_cast<std::uint8_t>(peOffset >> (8 * i));
-    if (std::uint64_t{peOffset} + 6 <= bytes.size()) {
-        bytes[peOffset] = 'P';
-        bytes[peOffset + 1] = 'E';
-        bytes[peOffset + 4] = static_cast<std::uint8_t>(machine);
-        bytes[peOffset + 5] = static_cast<std::uint8_t>(machine >> 8);
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> hostFormatStart(unsigned bits) {
-#ifdef _WIN32
-    return peStart(bits == 32 ? 0x014C : 0x8664);
-#else
-    return elfStart(bits);
-#endif
+// The library named by `file`, bound; nullopt, with a failure, when it will not bind.
+std::optional<LibraryDriver> bound(const std::string& file) {
+    auto binding = bindDriver(naming(file));
+    if (auto* library = std::get_if<BoundLibrary>(&binding))
+        return std::optional<LibraryDriver>(std::in_place, std::move(*library));
+    ADD_FAILURE() << bindingFailure(naming(file), std::get<std::vector<PlaceFinding>>(binding));
+    return std::nullopt;
 }
 
 TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {
@@ -181,8 +161,9 @@ TEST(DriverBinding, EveryBuildOfTheSimulatedBoardIsBoundAndAnswersTheNineCalls) 
     };
     for (const std::string& file : builds) {
         SCOPED_TRACE(file);
-        LibraryDriver driver(naming(file));
-        ASSERT_EQ(driver.bind(), "");
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        LibraryDriver& driver = *library;
         EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 1);
         EXPECT_EQ(driver.evmdsk54x_hpi_open(1), 18512u);
         EXPECT_EQ(driver.evmdsk54x_reset_dsp(1, 0), 1);
@@ -200,17 +181,20 @@ TEST(DriverBinding, EveryBuildOfTheSimulatedBoardIsBoundAndAnswersTheNineCalls) 
     }
 }
 
-TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionCalls) {
-    const std::vector<std::string> drivers = {
-        STAND_IN_DRIVER,
+// The stand-ins of each convention and name form this host has.
+const std::vector<std::string> STAND_INS = {
+    STAND_IN_DRIVER,
 #ifdef STAND_IN_UNDERSCORE_DRIVER
-        STAND_IN_UNDERSCORE_DRIVER, // stdcall, "_name@N"
+    STAND_IN_UNDERSCORE_DRIVER, // stdcall, "_name@N"
 #endif
-    };
-    for (const std::string& file : drivers) {
+};
+
+TEST(DriverBinding, StandInsOfEachConventionAndNameFormGetTheArgumentsInTheirOrder) {
+    for (const std::string& file : STAND_INS) {
         SCOPED_TRACE(file);
-        LibraryDriver driver(naming(file));
-        ASSERT_EQ(driver.bind(), "");
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        LibraryDriver& driver = *library;
         // Each stand-in function succeeds only on the arguments hostload
         // passes, in their order.
         EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 7);
@@ -221,17 +205,29 @@ TEST(DriverBinding, StandInsOfEachConventionAndNameFormKeepTheStackOverAMillionC
         EXPECT_EQ(driver.evmdsk54x_hpi_write_single(0x4321, &entry, 0x7F, 0, 1), 0);
         std::int32_t count = 1;
         EXPECT_EQ(driver.evmdsk54x_hpi_write(0x4321, &entry, &count, 0x80, 0, 0), 1);
-        std::int64_t succeeded = 0;
-        for (int i = 0; i < 1000000; ++i)
-            succeeded += driver.evmdsk54x_reset_dsp(7, 0);
-        EXPECT_EQ(succeeded, 1000000);
         EXPECT_EQ(driver.evmdsk54x_close(7), 1);
     }
 }
 
+#ifdef STAND_IN_UNDERSCORE_DRIVER
+// Only 32-bit Windows has two conventions: a stdcall function pops its
+// arguments, a cdecl one leaves them, and the thunk must give the stack
+// back as it was after either, a million times over.
+TEST(DriverBinding, StandInsOfEitherConventionKeepTheStackOverAMillionCalls) {
+    for (const std::string& file : STAND_INS) {
+        SCOPED_TRACE(file);
+        auto library = bound(file);
+        ASSERT_TRUE(library);
+        std::int64_t succeeded = 0;
+        for (int i = 0; i < 1000000; ++i)
+            succeeded += library->evmdsk54x_reset_dsp(7, 0);
+        EXPECT_EQ(succeeded, 1000000);
+    }
+}
+#endif
+
 TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
-    LibraryDriver driver(naming(file));
 #if defined(_WIN32) && defined(__i386__)
     const std::string tried =
         " (looked up as evmdsk54x_hpi_write, _evmdsk54x_hpi_write@24, evmdsk54x_hpi_write@24)\n"
@@ -241,23 +237,22 @@ TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::string tried = " (looked up as evmdsk54x_hpi_write)\n"
                               "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single)\n";
 #endif
-    EXPECT_EQ(driver.bind(),
-              "the driver " + LIBRARY + " " + displayPath(file) +
+    EXPECT_EQ(bindingSays(naming(file)),
+              "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " + displayPath(file) +
                   ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n"
                   "  evmdsk54x_hpi_write" +
                   tried + "It is not the board's driver, or not a version of it that hostload can use: " +
-                  "name the board's driver " + LIBRARY + " in HOSTLOAD_DRIVER.\n");
+                  "name the board's driver " + SAID_OF_THIS_HOST.library + " in HOSTLOAD_DRIVER.\n");
 }
 
 TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
     TempDir dir;
     const auto file = dir.path() / "notes.txt";
     writeFile(file, "not a library\n");
-    LibraryDriver driver(naming(file));
-    const auto said = lines(driver.bind());
+    const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 1u);
-    const std::string head =
-        "the driver " + LIBRARY + " " + displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
+    const std::string head = "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " +
+                             displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
     EXPECT_EQ(said[0].substr(0, head.size()), head);
     EXPECT_GT(said[0].size(), head.size()); // the host's reason follows
 }
@@ -265,26 +260,15 @@ TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
 TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     TempDir dir;
     const auto file = dir.path() / "other-size";
-    writeFile(file, hostFormatStart(OTHER_BITS));
-    LibraryDriver driver(naming(file));
-    const auto said = lines(driver.bind());
+    writeFile(file, test_support::libraryStart(OTHER_BITS));
+    const auto said = lines(bindingSays(naming(file)));
     ASSERT_EQ(said.size(), 2u);
-#ifdef _WIN32
-    const std::string zip =
-        std::string("dsk-boot-tools-") + DSK_VERSION + "-win" + std::to_string(OTHER_BITS);
-    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit DLL and this hostload.exe is " +
-                           std::to_string(HOST_BITS) + "-bit: use the hostload.exe of " + zip +
-                           ".zip with it.");
-#else
-    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit library and this hostload is " +
-                           std::to_string(HOST_BITS) + "-bit: use a " + std::to_string(HOST_BITS) +
-                           "-bit build of the driver, or a hostload built for " + std::to_string(OTHER_BITS) +
-                           " bits.");
-#endif
+    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit " + SAID_OF_THIS_HOST.library +
+                           " and this " + SAID_OF_THIS_HOST.program + " is " + std::to_string(HOST_BITS) +
+                           "-bit: " + test_support::otherWordSizeAdvice(OTHER_BITS, HOST_BITS));
     // A library of the host's own size that will not load gets no such line.
-    writeFile(file, hostFormatStart(HOST_BITS));
-    LibraryDriver sameSize(naming(file));
-    EXPECT_EQ(lines(sameSize.bind()).size(), 1u);
+    writeFile(file, test_support::libraryStart(HOST_BITS));
+    EXPECT_EQ(lines(bindingSays(naming(file))).size(), 1u);
 }
 
 TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
@@ -293,34 +277,27 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     inputs.builtIn = SIMULATED_BOARD_LIBRARY; // there, and still not taken
     inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
     const std::string simulated = displayPath(SIMULATED_BOARD_LIBRARY);
-#ifdef _WIN32
-    const std::string setting = "set HOSTLOAD_DRIVER=";
-#else
-    const std::string setting = "HOSTLOAD_DRIVER=";
-#endif
+    const std::string setting = SAID_OF_THIS_HOST.setVariable;
     const std::string advice =
         "Correct HOSTLOAD_DRIVER, or unset it to search the usual places (hostload --help lists them).\n"
         "For a run without a board, name the simulated board: " +
         setting + simulated + "\n";
-    LibraryDriver missing(inputs);
-    EXPECT_EQ(missing.bind(), "no driver library for the board was found; hostload looked for it here:\n  " +
-                                  displayPath(dir.path() / "typo.so") +
-                                  ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n" + advice);
+    EXPECT_EQ(bindingSays(inputs),
+              "no driver library for the board was found; hostload looked for it here:\n  " +
+                  displayPath(dir.path() / "typo.so") + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE + "\n" +
+                  advice);
 
     // A directory is no library; a FIFO would hang the load.
     inputs.namedFile = dir.path();
     inputs.simulatedBoard.reset();
-    LibraryDriver directory(inputs);
-    EXPECT_EQ(lines(directory.bind()).at(1),
+    EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
-    EXPECT_EQ(lines(directory.bind()).back(),
-              "No simulated board is installed with this " +
-                  std::string(LIBRARY == "DLL" ? "hostload.exe" : "hostload") + ".");
+    EXPECT_EQ(lines(bindingSays(inputs)).back(),
+              std::string("No simulated board is installed with this ") + SAID_OF_THIS_HOST.program + ".");
 #ifndef _WIN32
     inputs.namedFile = dir.path() / "fifo";
     ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
-    LibraryDriver fifo(inputs);
-    EXPECT_EQ(lines(fifo.bind()).at(1),
+    EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
 #endif
 }
@@ -339,7 +316,7 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
     inputs.pathVariable = (dir.path() / "tools").wstring() + L";.;";
     const auto at = [&dir](const char* name) { return displayPath(dir.path() / name / "evmdsk54x.dll"); };
 #endif
-    const auto said = lines(LibraryDriver(inputs).bind());
+    const auto said = lines(bindingSays(inputs));
     std::vector<std::string> expected = {
         "no driver library for the board was found; hostload looked for it here, in this order:",
         "  HOSTLOAD_DRIVER: not set",
@@ -360,76 +337,28 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
         "system's library directories): not found (";
     ASSERT_GE(said.size(), 4u);
     EXPECT_EQ(said[3].substr(0, search.size()), search);
+    // The loader's reason names the file it looked for.
+    EXPECT_TRUE(said[3].substr(search.size()).starts_with("libevmdsk54x.so") && said[3].ends_with(")"))
+        << said[3];
     expected.push_back(said[3]);
 #endif
     expected.push_back(
         "Install the board's driver library in one of these places, or name its file in HOSTLOAD_DRIVER.");
-    expected.push_back("For a run without a board, name the simulated board: " +
-                       std::string(
-#ifdef _WIN32
-                           "set "
-#endif
-                           "HOSTLOAD_DRIVER=") +
-                       displayPath(SIMULATED_BOARD_LIBRARY));
+    expected.push_back(std::string("For a run without a board, name the simulated board: ") +
+                       SAID_OF_THIS_HOST.setVariable + displayPath(SIMULATED_BOARD_LIBRARY));
     EXPECT_EQ(said, expected);
 }
 
 TEST(DriverBinding, TheChoiceNamesThePlaceAndTheSimulatedBoardAsSuch) {
     SearchInputs inputs = naming(STAND_IN_DRIVER);
-    EXPECT_EQ(driverChoice(inputs),
+    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY; // another file
+    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
               "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n");
     inputs = naming(SIMULATED_BOARD_LIBRARY);
     inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
-    EXPECT_EQ(driverChoice(inputs),
+    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
               "driver library: " + displayPath(SIMULATED_BOARD_LIBRARY) +
                   ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
-}
-
-// Records the calls that reach it; its bind fails.
-class UnboundDriver final : public BoardDriver {
-public:
-    std::string bind() override { return "no driver here\nName one.\n"; }
-    std::int32_t evmdsk54x_open(std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override {
-        return called(1);
-    }
-    std::uint32_t evmdsk54x_hpi_open(std::int32_t) override { return static_cast<std::uint32_t>(called(1)); }
-    std::int32_t evmdsk54x_reset_dsp(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_unreset_dsp(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_flash_access(std::int32_t, std::int32_t) override { return called(1); }
-    std::int32_t evmdsk54x_hpi_write(std::uint32_t, const std::uint16_t*, std::int32_t*, std::uint32_t,
-                                     std::int32_t, std::int32_t) override {
-        return called(1);
-    }
-    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t, const std::uint16_t*, std::uint32_t, std::int32_t,
-                                            std::int32_t) override {
-        return called(1);
-    }
-    std::int32_t evmdsk54x_hpi_close(std::uint32_t) override { return called(1); }
-    std::int32_t evmdsk54x_close(std::int32_t) override { return called(1); }
-    int calls = 0;
-
-private:
-    std::int32_t called(std::int32_t result) {
-        ++calls;
-        return result;
-    }
-};
-
-TEST(DriverBinding, ADriverThatCannotBeBoundFailsTheFirstStepAndIsNeverCalled) {
-    UnboundDriver driver;
-    std::ostringstream out;
-    BoardSession session(driver, out);
-    EXPECT_EQ(session.dsk_init(), -1);
-    EXPECT_EQ(out.str(),
-              "\n**   Initializing DSK communication channel!! Error:\nno driver here\nName one.\n");
-    EXPECT_EQ(driver.calls, 0);
-}
-
-// A call before the binding is a fault of the program's own: thrown, for
-// main to report, never made through an address not yet resolved.
-TEST(DriverBinding, ALibraryDriverCalledBeforeItIsBoundThrows) {
-    LibraryDriver driver(naming(SIMULATED_BOARD_LIBRARY));
-    EXPECT_THROW(driver.evmdsk54x_close(1), std::logic_error);
 }
 
 TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
@@ -437,6 +366,7 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
         const char* what;
         std::vector<std::uint8_t> start;
         unsigned bits;
+        std::size_t cut = SIZE_MAX; // only the bytes before it are handed over
     };
     const std::vector<Case> cases = {
         {"ELF32", elfStart(32), 32},
@@ -455,6 +385,10 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
         {"PE ARM64", peStart(0xAA64), 64},
         {"PE of another machine", peStart(0x0200), 0},
         {"PE header past the bytes", peStart(0x014C, 0x1000), 0},
+        // Cut inside its Machine field, and right after it: the bytes past
+        // the cut are there, and must not be read.
+        {"PE cut inside its Machine field", peStart(0x014C), 0, 0x80 + 5},
+        {"PE ending with its Machine field", peStart(0x014C), 32, 0x80 + 6},
         {"PE header offset near 2^32", peStart(0x014C, 0xFFFFFFFE), 0},
         {"DOS header without a PE signature",
          [] {
@@ -468,7 +402,7 @@ TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(libraryWordBits(c.start), c.bits);
+        EXPECT_EQ(libraryWordBits(std::span(c.start).first(std::min(c.cut, c.start.size()))), c.bits);
     }
     TempDir dir;
     writeFile(dir.path() / "lib32", elfStart(32));

@@ -1,21 +1,25 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it, known by a second reading of its bytes.
-#include "boot_text_reader.h"
-#include "file_calls.h"
-#include "file_source.h"
+#include "host/file_calls.h"
+#include "host_expectations.h"
 #include "interrupting_signals.h"
 #include "process_runner.h"
 #include "temp_dir.h"
+#include "text/boot_text_reader.h"
+#include "text/file_source.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #ifndef _WIN32
 #include <unistd.h>
@@ -35,28 +39,23 @@ TEST(FileSource, OpensRegularFilesOnlyAndSaysWhyNot) {
     using Kind = FileSource::OpenError::Kind;
     struct Case {
         std::string path;
-        Kind kind;
+        std::optional<Kind> kind; // nullopt: opened
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {dir.file("boot.c"), Kind::None, ""},
+        {dir.file("boot.c"), std::nullopt, ""},
         {dir.file("missing.c"), Kind::CannotOpen,
          test_support::hostErrorText(ENOENT, WINDOWS_FILE_NOT_FOUND)},
         // As on every host, though Windows itself says "access denied".
         {dir.file("directory.c"), Kind::CannotOpen, std::strerror(EISDIR)},
-#ifdef _WIN32
-        {"NUL", Kind::NotAFile, ""},
-#else
-        {"/dev/null", Kind::NotAFile, ""},
-#endif
+        {test_support::SAID_OF_THIS_HOST.nullDevice, Kind::NotAFile, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FileSource::OpenError error{Kind::None, "unset"};
-        const auto source = FileSource::open(c.path, error);
-        EXPECT_EQ(error.kind, c.kind);
-        EXPECT_EQ(error.reason, c.reason);
-        EXPECT_EQ(source != nullptr, c.kind == Kind::None);
+        const auto opened = FileSource::open(c.path);
+        const auto* error = std::get_if<FileSource::OpenError>(&opened);
+        EXPECT_EQ(error ? std::optional(error->kind) : std::nullopt, c.kind);
+        EXPECT_EQ(error ? error->reason : "", c.reason);
     }
 }
 
@@ -138,9 +137,9 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
         test_support::writeFile(path, text);
-        FileSource::OpenError error{};
-        const auto source = FileSource::open(path.string(), error);
-        ASSERT_TRUE(source);
+        auto opened = FileSource::open(path.string());
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
+        const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
         auto reader = std::make_unique<BootTextReader>(*source); // its buffers are large
         // The first block is read, then the file changes under the reader.
         ASSERT_EQ(reader->next(), BootTextReader::Next::Block);
@@ -185,9 +184,9 @@ TEST(FileSource, TheSecondReadingComparesEveryByteHandedOutAndTheEnd) {
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
         test_support::writeFile(path, c.read == 0 ? std::string() : text);
-        FileSource::OpenError error{};
-        const auto source = FileSource::open(path.string(), error);
-        ASSERT_TRUE(source);
+        auto opened = FileSource::open(path.string());
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
+        const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
         std::vector<char> into(c.read);
         for (std::size_t done = 0; done < c.read;) {
             const SourceRead got = source->read(std::span(into).subspan(done));
@@ -201,15 +200,33 @@ TEST(FileSource, TheSecondReadingComparesEveryByteHandedOutAndTheEnd) {
 }
 
 #ifndef _WIN32
+// How often the thread `thread` has waited of its own accord (Linux counts
+// it): each read that blocks, and each one made again after a signal, adds
+// one. -1 where the host does not tell, and the writer below writes at once.
+long waitsOf(pid_t thread) {
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
 // A read that a signal interrupts before anything arrives is made again,
 // not taken for an error. (A regular file's reads are never interrupted;
 // a pipe's are.)
 TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
+    const pid_t reader = ::gettid();
+    std::atomic<bool> returned{false};
     std::thread writer([&] {
         test_support::InterruptingSignals::Blocked blocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Written once the read has waited and been made again a few times.
+        const long before = waitsOf(reader);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (before >= 0 && !returned && waitsOf(reader) < before + 20 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         ASSERT_EQ(::write(ends[1], "Section", 7), 7);
     });
     HostRead got;
@@ -217,6 +234,7 @@ TEST(FileCalls, AReadInterruptedAgainAndAgainWaitsForItsBytes) {
     {
         test_support::InterruptingSignals signals;
         got = readSome(ends[0], into);
+        returned = true;
     }
     writer.join();
     ::close(ends[0]);

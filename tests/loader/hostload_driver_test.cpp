@@ -2,6 +2,7 @@
 // HOSTLOAD_DRIVER or found in the host's places, --version and --help with
 // and without one, and each library that will not do refused as the first
 // board step, in the program's voice, with nothing of it called.
+#include "host_expectations.h"
 #include "hostload_runner.h"
 #include "two_blocks.h"
 
@@ -18,15 +19,9 @@ using namespace test_support;
 
 namespace {
 
-#ifdef _WIN32
-const std::string DRIVER_FILE = "evmdsk54x.dll";
-const std::string SET = "set HOSTLOAD_DRIVER=";
-const std::string LIBRARY = "DLL";
-#else
-const std::string DRIVER_FILE = "libevmdsk54x.so";
-const std::string SET = "HOSTLOAD_DRIVER=";
-const std::string LIBRARY = "library";
-#endif
+const std::string DRIVER_FILE = test_support::SAID_OF_THIS_HOST.driverFile;
+const std::string SET = test_support::SAID_OF_THIS_HOST.setVariable;
+const std::string LIBRARY = test_support::SAID_OF_THIS_HOST.library;
 const std::string FIRST_STEP_FAILED = "\n**   Initializing DSK communication channel!! Error:\n";
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
 // What the host says of a file that is not there.
@@ -76,26 +71,9 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
         std::string line; // a line of the report after the first
     };
     // A header of the other word size: the ELF class, or the PE Machine field.
-    std::vector<std::uint8_t> otherSize(0x200, 0);
-#ifdef _WIN32
-    otherSize[0] = 'M';
-    otherSize[1] = 'Z';
-    otherSize[0x3C] = 0x80;
-    otherSize[0x80] = 'P';
-    otherSize[0x81] = 'E';
-    otherSize[0x84] = OTHER_BITS == 32 ? 0x4C : 0x64;
-    otherSize[0x85] = OTHER_BITS == 32 ? 0x01 : 0x86;
-    const std::string advice = "use the hostload.exe of dsk-boot-tools-" DSK_VERSION "-win" +
-                               std::to_string(OTHER_BITS) + ".zip with it.";
-#else
-    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', OTHER_BITS == 32 ? std::uint8_t{1} : std::uint8_t{2},
-                                  1,    1};
-    std::copy(std::begin(ident), std::end(ident), otherSize.begin());
-    const std::string advice = "use a " + std::to_string(HOST_BITS) +
-                               "-bit build of the driver, or a hostload built for " +
-                               std::to_string(OTHER_BITS) + " bits.";
-#endif
-    const std::string program = LIBRARY == "DLL" ? "hostload.exe" : "hostload";
+    const std::vector<std::uint8_t> otherSize = libraryStart(OTHER_BITS);
+    const std::string advice = otherWordSizeAdvice(OTHER_BITS, HOST_BITS);
+    const std::string program = SAID_OF_THIS_HOST.program;
     const std::vector<Case> cases = {
         {"a text file", {'n', 'o', 't', '\n'}, "", ""},
         {"another word size", otherSize, "",

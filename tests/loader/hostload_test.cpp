@@ -1,5 +1,6 @@
 // hostload end to end on the simulated board: its output byte for byte,
 // the driver calls in the journal, the exit status and the memory file.
+#include "host_expectations.h"
 #include "hostload_runner.h"
 #include "two_blocks.h"
 
@@ -233,6 +234,9 @@ TEST(Hostload, ZeroAndDestinationZeroPrintAsALoneZero) {
     EXPECT_NE(run.output.find("Section Length: 0x1\nDestination Address: 0\n\n"), std::string::npos);
 }
 
+// How a refusal is printed, and that nothing of the refused block, nor
+// after it, reaches the board: the refusals themselves are the reader's
+// (boot_text_reader_test.cpp).
 TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     struct Case {
         std::string text;
@@ -243,54 +247,14 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     const std::vector<Case> cases = {
         {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
          "the decimal length \"(7)\" does not match the length 0x6 (6)"},
-        {replaced(TWO_BLOCKS, "(6)", "(66"), false, 3,
-         "the decimal length \"(66\" does not match the length 0x6 (6)"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
-         "the length \"0xG\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
-         "the length \"-6\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3,
-         "the length 0x4E21 is more than 20000 words"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0xFFFFFFFF (-1)"), false, 3,
-         "the length 0xFFFFFFFF is more than 20000 words"},
-        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4,
-         "the destination \"0x8Z\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
-         "the destination \"0x100000000\" does not fit in 32 bits"},
-        {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
-        // A number ends at an x that does not follow its first character, a lone 0.
-        {replaced(TWO_BLOCKS, "0x0080", "10x80"), false, 8, "word 6 of 6 is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
-         "the checksum line gives 0xC4 but the block's words give 0xC3"},
-        {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
-         "the checksum line does not hold a 16-bit hexadecimal checksum"},
-        {replaced(TWO_BLOCKS, "0x  C3", "00  C3"), false, 10,
-         "the checksum line does not hold a 16-bit hexadecimal checksum"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
-         "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
-        {replaced(TWO_BLOCKS, "length = 0x6", "lengthxxxxxxxxxxxxxxxxxxxxxxxxxx = 0x6"), false, 3,
-         "expected \"length\" but found \"lengthxxxxxxxxxxxxx...\""},
-        {replaced(TWO_BLOCKS, "space = 0\n    \n0xFF00", "spaCe = 0\n    \n0xFF00"), false, 5,
-         "expected \"space\" but found \"spaCe\""},
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8,
-         "word 6 of 6 is missing: the text ends first"},
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
-        // A file cut short inside its last word, where no checksum line shows it.
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
-         "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
         {replaced(TWO_BLOCKS, "0x0080",
                   std::string("0x00\0"
                               "80",
                               7)),
          false, 8, "the byte 0x00 is a control character, which no boot text holds"},
-        {"Section = .text\n", false, 2, "the block header ends early"},
-        // A byte no boot text holds right behind a block's last word: not even that block is written.
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 7) + std::string(1, '\0'), true, 17,
-         "the byte 0x00 is a control character, which no boot text holds"},
-        // The further block of a section whose src_addr line is damaged is
-        // not passed over.
-        {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,
-         "a \"length\" line outside a block: the block's src_addr line is missing or damaged"},
+        // A file cut short inside its last word, where no checksum line shows it.
+        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
+         "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
         {replaced(TWO_BLOCKS, "0x1234,", "0x1235,"), true, 19,
          "the checksum line gives 0x1234 but the block's words give 0x1235"},
     };
@@ -389,17 +353,31 @@ TEST(Hostload, ControlCharactersInTheBootTextsNameArePrintedEscaped) {
 }
 
 TEST(Hostload, ClosedStandardDescriptorsCannotTakeInTheBoardsMemory) {
-    BoardDir board;
-    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    ProcessOptions options = board.options();
-    options.closedDescriptors = {0, 1};
-    const LoadRun run = board.run({"boot.c"}, options);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
-    const auto memory = board.memory();
-    ASSERT_EQ(memory.size(), 65536u); // not written over with the progress lines
-    EXPECT_EQ(memory[0x80], 0xFF00);
-    EXPECT_EQ(memory[0x7F], 0x0500);
+    // Standard input and output closed by the runner; standard output and
+    // error by a shell, as `hostload boot.c >&- 2>&-` closes them.
+    for (const bool outputAndError : {false, true}) {
+        SCOPED_TRACE(outputAndError ? "1 and 2 closed" : "0 and 1 closed");
+        BoardDir board;
+        writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+        ProcessOptions options = board.options();
+        LoadRun run;
+        if (outputAndError) {
+            std::filesystem::remove(board.journalPath());
+            run =
+                loadRunOf(runProcess("/bin/sh", {"-c", "exec \"$0\" boot.c >&- 2>&-", HOSTLOAD_EXE}, options),
+                          board.journalPath());
+        } else {
+            options.closedDescriptors = {0, 1};
+            run = board.run({"boot.c"}, options);
+        }
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
+        const auto memory = board.memory();
+        ASSERT_EQ(memory.size(), 65536u); // not written over with the progress lines or the board's notice
+        EXPECT_EQ(memory[0], 0);
+        EXPECT_EQ(memory[0x80], 0xFF00);
+        EXPECT_EQ(memory[0x7F], 0x0500);
+    }
 }
 #endif
 
@@ -489,11 +467,7 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         "\" for EVMDSK54X_FAIL: a comma-separated list of driver function names, each with an optional @N";
     const std::string handle =
         "\" for EVMDSK54X_OPEN_HANDLE: a signed 32-bit handle other than -1, which means failure";
-#ifdef _WIN32
-    const std::string device = "NUL";
-#else
-    const std::string device = "/dev/null";
-#endif
+    const std::string device = SAID_OF_THIS_HOST.nullDevice;
     struct Case {
         std::string setting;
         std::string value;

@@ -7,17 +7,17 @@ namespace test_support {
 namespace {
 
 // With the fast case or without it; nothing else differs.
-DataWordRead readDataWords(hostload::ByteSource& text, std::size_t count, bool shapedFirst) {
+DataWordRead readDataWords(hostload::ByteSource& text, std::size_t count, bool asWrittenFirst) {
     auto scanner = std::make_unique<hostload::TextScanner>(text); // its buffer is large
     DataWordRead read;
     read.words.resize(count);
     std::size_t done = 0;
     while (done < count) {
-        if (shapedFirst) {
-            if (const std::size_t shaped =
-                    scanner->readShapedWords(std::span(read.words).subspan(done), read.checksum)) {
-                done += shaped;
-                read.whole.resize(done, true);
+        if (asWrittenFirst) {
+            if (const std::size_t asWritten =
+                    scanner->readWordsAsWritten(std::span(read.words).subspan(done))) {
+                done += asWritten;
+                read.asWritten.resize(done, true);
                 continue;
             }
         }
@@ -27,8 +27,7 @@ DataWordRead readDataWords(hostload::ByteSource& text, std::size_t count, bool s
             break;
         }
         read.words[done++] = word.value;
-        read.whole.push_back(word.whole);
-        read.checksum = static_cast<std::uint16_t>(read.checksum ^ word.value);
+        read.asWritten.push_back(word.asWritten);
     }
     read.words.resize(done);
     // The fast case may take the white space behind its last word; the
@@ -50,9 +49,8 @@ DataWordRead readDataWords(hostload::ByteSource& text, std::size_t count, bool s
 std::ostream& operator<<(std::ostream& out, const DataWordRead& read) {
     out << std::hex;
     for (std::size_t i = 0; i < read.words.size(); ++i)
-        out << (read.whole[i] ? " " : " ~") << read.words[i];
-    out << ", checksum " << read.checksum << std::dec << ", stop " << static_cast<int>(read.stop)
-        << ", then on line " << read.line << ":";
+        out << (read.asWritten[i] ? " " : " ~") << read.words[i];
+    out << std::dec << ", stop " << static_cast<int>(read.stop) << ", then on line " << read.line << ":";
     for (const auto& [token, line] : read.tokensAfter)
         out << " \"" << token << "\"@" << line;
     if (!read.problem.empty())
@@ -60,11 +58,9 @@ std::ostream& operator<<(std::ostream& out, const DataWordRead& read) {
     return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const LinesRead& read) {
-    return out << read.lines << " lines, checksum 0x" << std::hex << read.checksum << std::dec;
-}
+std::ostream& operator<<(std::ostream& out, const LinesRead& read) { return out << read.lines << " lines"; }
 
-DataWordRead readDataWordsShapedFirst(hostload::ByteSource& text, std::size_t count) {
+DataWordRead readDataWordsAsWrittenFirst(hostload::ByteSource& text, std::size_t count) {
     return readDataWords(text, count, true);
 }
 
@@ -72,13 +68,12 @@ DataWordRead readDataWordsOneByOne(hostload::ByteSource& text, std::size_t count
     return readDataWords(text, count, false);
 }
 
-LinesRead readWholeLines(hostload::ShapedLinesReader reader, std::string_view text, bool crLf) {
-    const std::size_t fit =
-        text.size() < hostload::SHAPED_LINE_WINDOW
-            ? 0
-            : (text.size() - hostload::SHAPED_LINE_WINDOW) / hostload::shapedLineSize(crLf) + 1;
-    LinesRead read{0, std::vector<std::uint16_t>(fit * hostload::WORDS_PER_LINE, 0xDEAD), 0x5A5A};
-    read.lines = reader(text.data(), fit, crLf, read.words.data(), read.checksum);
+LinesRead readWholeLines(hostload::WrittenLinesReader reader, std::string_view text, bool crLf) {
+    const std::size_t fit = text.size() < hostload::LINE_WINDOW
+                                ? 0
+                                : (text.size() - hostload::LINE_WINDOW) / hostload::writtenLineSize(crLf) + 1;
+    LinesRead read{0, std::vector<std::uint16_t>(fit * hostload::WORDS_PER_LINE, 0xDEAD)};
+    read.lines = reader(text.data(), fit, crLf, read.words.data());
     return read;
 }
 

@@ -3,7 +3,7 @@
 // of thousands of loads, or a fuzz target, runs in moments.
 #pragma once
 
-#include "boot_loader.h"
+#include "load/boot_loader.h"
 
 #include <cstdint>
 #include <string>

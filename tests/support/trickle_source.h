@@ -2,7 +2,7 @@
 // read: it puts the ends of the reader's reads wherever a test wants them.
 #pragma once
 
-#include "byte_source.h"
+#include "text/byte_source.h"
 
 #include <algorithm>
 #include <cstring>

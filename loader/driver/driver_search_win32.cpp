@@ -1,0 +1,83 @@
+// The search on Windows: its inputs, read with the wide API so that no path
+// is bent by a code page (the variable, where hostload.exe is, the system's
+// directories, and PATH), and its places, which hostload searches itself.
+#include "driver/driver_search.h"
+#include "driver/windows_paths.h"
+
+#include <cwctype>
+
+namespace hostload {
+namespace {
+
+std::wstring environmentValue(const wchar_t* name) {
+    return wideValue(
+        [name](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(name, buffer, size); });
+}
+
+// A path that leans on no current directory or drive: a drive and a
+// separator (C:\dir) or a share (\\server\share); C:dir and \dir are
+// relative to the current ones.
+bool isFullPath(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    const auto separator = [&text](std::size_t i) { return text[i] == L'\\' || text[i] == L'/'; };
+    const bool letter = text.size() >= 3 && std::iswalpha(text[0]) && text[0] < 0x80;
+    const bool drive = letter && text[1] == L':' && separator(2);
+    const bool share = text.size() >= 3 && separator(0) && separator(1) && !separator(2);
+    return drive || share;
+}
+
+} // namespace
+
+const char* const DRIVER_FILE_NAME = "evmdsk54x.dll";
+
+SearchInputs hostSearchInputs() {
+    SearchInputs inputs;
+    if (const std::wstring named = environmentValue(L"HOSTLOAD_DRIVER"); !named.empty())
+        inputs.namedFile = fullPath(named);
+    inputs.programDirectory = std::filesystem::path(moduleFile(nullptr)).parent_path();
+    inputs.systemDirectory =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    inputs.windowsDirectory =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetWindowsDirectoryW(buffer, size); });
+    inputs.pathVariable = environmentValue(L"PATH");
+    inputs.simulatedBoard = simulatedBoardBeside(inputs.programDirectory);
+    return inputs;
+}
+
+void addHostPlaces(const SearchInputs& inputs, std::vector<DriverPlace>& places) {
+    // Never the current directory: a bare name given to the loader would
+    // take a copy there (Wine does not honour SetDllDirectory("")), so every
+    // place is searched here and the library loaded by its full path. A
+    // directory the host could not tell (empty) would be the current one.
+    const auto addIn = [&places](DriverOrigin origin, const std::filesystem::path& directory) {
+        if (isFullPath(directory))
+            places.push_back({origin, directory / DRIVER_FILE_NAME});
+    };
+    addIn(DriverOrigin::BesideProgram, inputs.programDirectory);
+    addIn(DriverOrigin::SystemDirectory, inputs.systemDirectory);
+    addIn(DriverOrigin::WindowsDirectory, inputs.windowsDirectory);
+    for (const auto& directory : absoluteDirectories(inputs.pathVariable))
+        addIn(DriverOrigin::PathDirectory, directory);
+}
+
+std::vector<std::filesystem::path>
+absoluteDirectories(const std::filesystem::path::string_type& pathVariable) {
+    std::vector<std::filesystem::path> directories;
+    std::size_t start = 0;
+    while (start <= pathVariable.size()) {
+        auto end = pathVariable.find(L';', start);
+        if (end == pathVariable.npos)
+            end = pathVariable.size();
+        auto entry = pathVariable.substr(start, end - start);
+        start = end + 1;
+        // A quoted entry is the directory between the quotes.
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
+        const std::filesystem::path directory(entry);
+        if (isFullPath(directory))
+            directories.push_back(directory);
+    }
+    return directories;
+}
+
+} // namespace hostload

@@ -1,0 +1,117 @@
+#include "host/file_calls.h"
+
+#include "host/system_message.h"
+#include "host/wide_text_win32.h"
+
+#include <algorithm>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace hostload {
+namespace {
+
+HANDLE handleOf(HostFile file) { return reinterpret_cast<HANDLE>(file); }
+
+// One ReadFile moves at most a DWORD's worth; a piece well under it.
+constexpr std::size_t MOST_A_READ = std::size_t{1} << 30;
+
+bool isDirectory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+HostRead read(HostFile file, std::span<char> into, OVERLAPPED* at) {
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min(into.size(), MOST_A_READ));
+    if (ReadFile(handleOf(file), into.data(), wanted, &got, at))
+        return {got, 0};
+    const DWORD error = GetLastError();
+    // A read from an offset at or past the end says so as an error.
+    return error == ERROR_HANDLE_EOF ? HostRead{} : HostRead{0, static_cast<int>(error)};
+}
+
+} // namespace
+
+OpenedFile openForReading(const std::string& path) {
+    const std::wstring wide = wideText(path);
+    // Shared for writing and deleting too, so that a secdump.exe run can
+    // write or replace the text while it is loaded: the second reading then
+    // refuses what was loaded.
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        return {reinterpret_cast<HostFile>(file), 0, false};
+    const auto error = static_cast<int>(GetLastError());
+    // Windows refuses to open a directory as "access denied", which would
+    // send the user looking at permissions.
+    return {NO_FILE, error, error == ERROR_ACCESS_DENIED && isDirectory(wide)};
+}
+
+FileKind kindOf(HostFile file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handleOf(file)) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handleOf(file), &information))
+        return FileKind::Other;
+    return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
+                                                                          : FileKind::Regular;
+}
+
+void closeFile(HostFile file) { CloseHandle(handleOf(file)); }
+
+HostRead readSome(HostFile file, std::span<char> into) { return read(file, into, nullptr); }
+
+HostRead readAt(HostFile file, std::uint64_t offset, std::span<char> into) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return read(file, into, &at);
+}
+
+PathLook lookAt(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {FileKind::Other, static_cast<int>(GetLastError())};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {FileKind::Directory, 0};
+    return {(attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::Other : FileKind::Regular, 0};
+}
+
+namespace {
+
+// The volume and the file's index on it: what tells one file from another.
+struct FileIdentity {
+    DWORD volume = 0;
+    DWORD indexHigh = 0;
+    DWORD indexLow = 0;
+    bool known = false;
+};
+
+FileIdentity identityOf(const std::filesystem::path& path) {
+    // No access asked: only what the system knows of the file; a directory
+    // opens with backup semantics.
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow, known};
+}
+
+} // namespace
+
+bool sameFile(const std::filesystem::path& one, const std::filesystem::path& other) {
+    const FileIdentity first = identityOf(one);
+    const FileIdentity second = identityOf(other);
+    return first.known && second.known && first.volume == second.volume &&
+           first.indexHigh == second.indexHigh && first.indexLow == second.indexLow;
+}
+
+// Windows' C runtime keeps its three descriptors for the standard streams.
+void holdStandardDescriptors() {}
+
+std::string errorText(int error) { return systemMessage(static_cast<unsigned long>(error)); }
+
+} // namespace hostload

@@ -1,0 +1,24 @@
+// One load: every block of the boot text written into DSP memory through a
+// board that is brought up first, the entry address written, and the board
+// closed.
+#pragma once
+
+#include "load/board_session.h"
+#include "load/load_failure.h"
+#include "text/boot_text_reader.h"
+
+#include <ostream>
+#include <variant>
+
+namespace hostload {
+
+// Every block and the entry address were written, and the board closed.
+struct Loaded {};
+
+// A failure is the caller's to print.
+using LoadResult = std::variant<Loaded, LoadFailure>;
+
+// Progress goes to `out`. The board is left open after any failure.
+LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out);
+
+} // namespace hostload

@@ -1,0 +1,3 @@
+#include "hostload_main.h"
+
+int main(int argc, char** argv) { return hostloadMain(argc, argv); }

@@ -1,0 +1,49 @@
+// The boot text named on hostload's command line, read straight from the
+// file with the host's own reads, so that every error has the host's
+// reason; and read a second time, so that a text that changed while it was
+// read is known by its bytes, whatever its time stamps say.
+#pragma once
+
+#include "host/file_calls.h"
+#include "text/byte_source.h"
+#include "text/fingerprint.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace hostload {
+
+class FileSource final : public ByteSource {
+public:
+    // Why a file is not taken as a boot text.
+    struct OpenError {
+        enum class Kind { CannotOpen, NotAFile };
+        Kind kind = Kind::CannotOpen;
+        std::string reason; // CannotOpen: the host's, the same on every host for a directory
+    };
+
+    // The file; or CannotOpen when it cannot be opened for reading or is a
+    // directory, NotAFile when it is a FIFO, a device or anything else that
+    // is not a regular file: a stream cannot be read a second time. The
+    // open itself never waits for a FIFO's writer.
+    static std::variant<std::unique_ptr<FileSource>, OpenError> open(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    // Every byte handed out is counted and fingerprinted.
+    SourceRead read(std::span<char> into) override;
+    // The file read again from its start through as many bytes, a piece at
+    // a time (never the whole file in memory), and fingerprinted again.
+    SecondReading readAgain(bool throughTheEnd) override;
+
+private:
+    explicit FileSource(HostFile file) : file_(file) {}
+    HostFile file_;
+    Fingerprint handedOut_;
+    std::uint64_t bytesHandedOut_ = 0;
+};
+
+} // namespace hostload

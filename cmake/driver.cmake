@@ -26,16 +26,19 @@ foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
   endif()
 endforeach()
 
-# The nine functions' names, from the table hostload looks them up with.
-file(STRINGS ${PROJECT_SOURCE_DIR}/loader/driver_functions.h function_lines REGEX "^ *\\{\"evmdsk54x_")
-set(DSK_DRIVER_FUNCTIONS "")
-foreach(line IN LISTS function_lines)
-  string(REGEX MATCH "evmdsk54x_[a-z_]+" function "${line}")
-  list(APPEND DSK_DRIVER_FUNCTIONS ${function})
-endforeach()
-list(LENGTH DSK_DRIVER_FUNCTIONS function_count)
-if(NOT function_count EQUAL 9)
-  message(FATAL_ERROR "loader/driver_functions.h: found ${function_count} driver functions, not 9")
+# The nine functions a driver library must export. Listed here, not read
+# from either program's sources: hostload and the simulated board each keep
+# their own list, and a configure check must not hang on how a C++ header
+# happens to be written.
+set(DSK_DRIVER_FUNCTIONS evmdsk54x_open evmdsk54x_hpi_open evmdsk54x_reset_dsp evmdsk54x_unreset_dsp
+    evmdsk54x_flash_access evmdsk54x_hpi_write evmdsk54x_hpi_write_single evmdsk54x_hpi_close evmdsk54x_close)
+
+# The host's attribute that exports a function from a shared library, for
+# the simulated board's builds and the stand-in drivers of the tests.
+if(WIN32)
+  set(DSK_DRIVER_EXPORT "__declspec(dllexport)")
+else()
+  set(DSK_DRIVER_EXPORT "__attribute__((visibility(\"default\")))")
 endif()
 
 set(DSK_DRIVER_LIBRARY "" CACHE FILEPATH
@@ -102,6 +105,7 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   enable_language(ASM)
 endif()
 
-# The driver's header, for the simulated board and hostload's types.
+# The driver's header, for hostload's types (the simulated board declares
+# its functions itself).
 add_library(evmdsk54x_header INTERFACE)
 target_include_directories(evmdsk54x_header INTERFACE ${PROJECT_SOURCE_DIR}/loader)

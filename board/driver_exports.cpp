@@ -47,7 +47,8 @@ template <typename Result, typename Work> Result guarded(Result failure, Work wo
 } // namespace
 
 // C functions, as driver_exports.h declares them.
-std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2, std::int32_t constant) {
+std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                           std::int32_t constant) {
     return guarded(std::int32_t{-1}, [&] {
         sayWhatThisIs();
         return driver().evmdsk54x_open(port, setting1, setting2, constant);
@@ -71,14 +72,16 @@ std::int32_t EVMDSK54X_CALL evmdsk54x_flash_access(std::int32_t board, std::int3
 }
 
 std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(std::uint32_t hpi, std::uint16_t* words, std::int32_t* count,
-                                           std::uint32_t destination, std::int32_t constant1, std::int32_t constant2) {
+                                                std::uint32_t destination, std::int32_t constant1,
+                                                std::int32_t constant2) {
     return guarded(std::int32_t{0}, [&] {
         return driver().evmdsk54x_hpi_write(hpi, words, count, destination, constant1, constant2);
     });
 }
 
-std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(std::uint32_t hpi, std::uint16_t* word, std::uint32_t location,
-                                                  std::int32_t constant1, std::int32_t constant2) {
+std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(std::uint32_t hpi, std::uint16_t* word,
+                                                       std::uint32_t location, std::int32_t constant1,
+                                                       std::int32_t constant2) {
     return guarded(std::int32_t{0}, [&] {
         return driver().evmdsk54x_hpi_write_single(hpi, word, location, constant1, constant2);
     });

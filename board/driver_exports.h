@@ -15,18 +15,21 @@
 extern "C" {
 
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1,
-                                                           std::int32_t setting2, std::int32_t constant);
+                                                            std::int32_t setting2, std::int32_t constant);
 EVMDSK54X_EXPORT std::uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(std::int32_t board);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_flash_access(std::int32_t board, std::int32_t enable);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(std::uint32_t hpi, std::uint16_t* words,
-                                                                std::int32_t* count, std::uint32_t destination,
-                                                                std::int32_t constant1, std::int32_t constant2);
-EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(std::uint32_t hpi, std::uint16_t* word,
-                                                                       std::uint32_t location,
-                                                                       std::int32_t constant1,
-                                                                       std::int32_t constant2);
+                                                                 std::int32_t* count,
+                                                                 std::uint32_t destination,
+                                                                 std::int32_t constant1,
+                                                                 std::int32_t constant2);
+EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(std::uint32_t hpi,
+                                                                        std::uint16_t* word,
+                                                                        std::uint32_t location,
+                                                                        std::int32_t constant1,
+                                                                        std::int32_t constant2);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(std::uint32_t hpi);
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_close(std::int32_t board);
 

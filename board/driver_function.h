@@ -25,9 +25,9 @@ inline constexpr std::size_t DRIVER_FUNCTION_COUNT = 9;
 
 // In the order of DriverFunction.
 inline constexpr std::array<std::string_view, DRIVER_FUNCTION_COUNT> DRIVER_FUNCTION_NAMES = {
-    "evmdsk54x_open",      "evmdsk54x_hpi_open",         "evmdsk54x_reset_dsp",
-    "evmdsk54x_unreset_dsp", "evmdsk54x_flash_access",   "evmdsk54x_hpi_write",
-    "evmdsk54x_hpi_write_single", "evmdsk54x_hpi_close", "evmdsk54x_close",
+    "evmdsk54x_open",         "evmdsk54x_hpi_open",  "evmdsk54x_reset_dsp",        "evmdsk54x_unreset_dsp",
+    "evmdsk54x_flash_access", "evmdsk54x_hpi_write", "evmdsk54x_hpi_write_single", "evmdsk54x_hpi_close",
+    "evmdsk54x_close",
 };
 
 inline std::string_view nameOf(DriverFunction function) {

@@ -72,7 +72,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<DspMemory> makeMemoryForOneRun(std::uint32_t words) { return std::make_unique<MemoryForOneRun>(words); }
+std::unique_ptr<DspMemory> makeMemoryForOneRun(std::uint32_t words) {
+    return std::make_unique<MemoryForOneRun>(words);
+}
 
 std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t words,
                                           LockedFile::OpenError& error, std::string& problem) {

@@ -4,8 +4,8 @@
 // changes nothing.
 #pragma once
 
-#include "settings/board_settings.h"
 #include "dsp_memory.h"
+#include "settings/board_settings.h"
 
 #include <cstdint>
 #include <memory>

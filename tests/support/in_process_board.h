@@ -4,8 +4,8 @@
 // no code; this adapter is the one place where the tests join them.
 #pragma once
 
-#include "boot_loader.h"
 #include "board_driver.h"
+#include "boot_loader.h"
 #include "simulated_driver.h"
 
 #include <cstdint>
@@ -26,7 +26,9 @@ public:
                                 std::int32_t constant) override {
         return driver_.evmdsk54x_open(port, setting1, setting2, constant);
     }
-    std::uint32_t evmdsk54x_hpi_open(std::int32_t board) override { return driver_.evmdsk54x_hpi_open(board); }
+    std::uint32_t evmdsk54x_hpi_open(std::int32_t board) override {
+        return driver_.evmdsk54x_hpi_open(board);
+    }
     std::int32_t evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) override {
         return driver_.evmdsk54x_reset_dsp(board, constant);
     }
@@ -41,8 +43,9 @@ public:
                                      std::int32_t constant2) override {
         return driver_.evmdsk54x_hpi_write(hpi, words, count, destination, constant1, constant2);
     }
-    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location,
-                                            std::int32_t constant1, std::int32_t constant2) override {
+    std::int32_t evmdsk54x_hpi_write_single(std::uint32_t hpi, const std::uint16_t* word,
+                                            std::uint32_t location, std::int32_t constant1,
+                                            std::int32_t constant2) override {
         return driver_.evmdsk54x_hpi_write_single(hpi, word, location, constant1, constant2);
     }
     std::int32_t evmdsk54x_hpi_close(std::uint32_t hpi) override { return driver_.evmdsk54x_hpi_close(hpi); }

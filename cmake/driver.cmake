@@ -10,7 +10,9 @@
 # The simulated board is built in <build>/simulated-board/, never beside the
 # programs in bin/, and only a run that names it (the tests do) loads it.
 # Sets DSK_SIMULATED_BOARD_DIR, DSK_PRIVATE_LIBDIR (where a Linux install
-# keeps the simulated board) and DSK_DRIVER_THUNK (32-bit Windows).
+# keeps the simulated board), DSK_DRIVER_THUNK (32-bit Windows) and
+# DSK_DRIVER_EXPORT (the host's export attribute, for the libraries built
+# to stand in for a driver).
 
 # Options of the builds that linked hostload against a driver.
 foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
@@ -26,10 +28,9 @@ foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
   endif()
 endforeach()
 
-# The nine functions a driver library must export. Listed here, not read
-# from either program's sources: hostload and the simulated board each keep
-# their own list, and a configure check must not hang on how a C++ header
-# happens to be written.
+# The nine functions a driver library must export, for the check below.
+# Listed here, not read out of a program's sources: hostload and the
+# simulated board each keep their own list, and the build parses no C++.
 set(DSK_DRIVER_FUNCTIONS evmdsk54x_open evmdsk54x_hpi_open evmdsk54x_reset_dsp evmdsk54x_unreset_dsp
     evmdsk54x_flash_access evmdsk54x_hpi_write evmdsk54x_hpi_write_single evmdsk54x_hpi_close evmdsk54x_close)
 

@@ -1,7 +1,7 @@
 // The simulated board in this process, behind hostload's BoardDriver: no
 // process is started and no file written, so that a sweep of thousands of
 // loads, or a fuzz target, runs in moments. The board and hostload share
-// no code; this adapter is the one place where the tests join them.
+// no code: this adapter is the one place where code of the two meets.
 #pragma once
 
 #include "board_driver.h"
@@ -17,7 +17,6 @@
 namespace test_support {
 
 // Each of the nine functions handed on to the board's own SimulatedDriver.
-// NOLINTBEGIN(readability-identifier-naming): the driver's own names.
 class InProcessBoard final : public hostload::BoardDriver {
 public:
     explicit InProcessBoard(board::Environment environment) : driver_(std::move(environment)) {}
@@ -56,7 +55,6 @@ public:
 private:
     board::SimulatedDriver driver_;
 };
-// NOLINTEND(readability-identifier-naming)
 
 struct BoardLoad {
     hostload::LoadResult result;

@@ -1,6 +1,6 @@
 #include "call_journal.h"
 
-#include "board_files.h"
+#include "host/board_files.h"
 
 namespace board {
 

@@ -2,7 +2,7 @@
 // once, so that the journal of a run that ends early is complete.
 #pragma once
 
-#include "board_files.h"
+#include "host/board_files.h"
 
 #include <string>
 #include <string_view>

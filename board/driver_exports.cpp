@@ -1,36 +1,7 @@
 // The nine functions of the driver library: one simulated board for the
 // whole process, with its settings, journal and faults from the process
 // environment.
-#include <stdint.h>
-
-// Exported, in the stdcall convention for the stdcall builds of 32-bit x86.
-#if defined(_WIN32)
-#define EVMDSK54X_API __declspec(dllexport)
-#else
-#define EVMDSK54X_API __attribute__((visibility("default")))
-#endif
-#if defined(EVMDSK54X_STDCALL) && defined(__i386__)
-#define EVMDSK54X_CALL __attribute__((stdcall))
-#else
-#define EVMDSK54X_CALL
-#endif
-
-extern "C" {
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2,
-                                                    int32_t constant);
-EVMDSK54X_API uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t constant);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t constant);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                                         uint32_t destination, int32_t constant1,
-                                                         int32_t constant2);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word,
-                                                                uint32_t location, int32_t constant1,
-                                                                int32_t constant2);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi);
-EVMDSK54X_API int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board);
-}
+#include "driver_exports.h"
 
 #include "simulated_driver.h"
 
@@ -75,51 +46,51 @@ template <typename Result, typename Work> Result guarded(Result failure, Work wo
 
 } // namespace
 
-extern "C" {
-
-int32_t EVMDSK54X_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2, int32_t constant) {
-    return guarded(int32_t{-1}, [&] {
+// C functions, as driver_exports.h declares them.
+std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
+                                           std::int32_t constant) {
+    return guarded(std::int32_t{-1}, [&] {
         sayWhatThisIs();
         return driver().evmdsk54x_open(port, setting1, setting2, constant);
     });
 }
 
-uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(int32_t board) {
-    return guarded(uint32_t{0}, [&] { return driver().evmdsk54x_hpi_open(board); });
+std::uint32_t EVMDSK54X_CALL evmdsk54x_hpi_open(std::int32_t board) {
+    return guarded(std::uint32_t{0}, [&] { return driver().evmdsk54x_hpi_open(board); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(int32_t board, int32_t constant) {
-    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_reset_dsp(board, constant); });
+std::int32_t EVMDSK54X_CALL evmdsk54x_reset_dsp(std::int32_t board, std::int32_t constant) {
+    return guarded(std::int32_t{0}, [&] { return driver().evmdsk54x_reset_dsp(board, constant); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(int32_t board, int32_t constant) {
-    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_unreset_dsp(board, constant); });
+std::int32_t EVMDSK54X_CALL evmdsk54x_unreset_dsp(std::int32_t board, std::int32_t constant) {
+    return guarded(std::int32_t{0}, [&] { return driver().evmdsk54x_unreset_dsp(board, constant); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_flash_access(int32_t board, int32_t enable) {
-    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_flash_access(board, enable); });
+std::int32_t EVMDSK54X_CALL evmdsk54x_flash_access(std::int32_t board, std::int32_t enable) {
+    return guarded(std::int32_t{0}, [&] { return driver().evmdsk54x_flash_access(board, enable); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
-                                           uint32_t destination, int32_t constant1, int32_t constant2) {
-    return guarded(int32_t{0}, [&] {
+std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write(std::uint32_t hpi, std::uint16_t* words, std::int32_t* count,
+                                                std::uint32_t destination, std::int32_t constant1,
+                                                std::int32_t constant2) {
+    return guarded(std::int32_t{0}, [&] {
         return driver().evmdsk54x_hpi_write(hpi, words, count, destination, constant1, constant2);
     });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(uint32_t hpi, uint16_t* word, uint32_t location,
-                                                  int32_t constant1, int32_t constant2) {
-    return guarded(int32_t{0}, [&] {
+std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_write_single(std::uint32_t hpi, std::uint16_t* word,
+                                                       std::uint32_t location, std::int32_t constant1,
+                                                       std::int32_t constant2) {
+    return guarded(std::int32_t{0}, [&] {
         return driver().evmdsk54x_hpi_write_single(hpi, word, location, constant1, constant2);
     });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(uint32_t hpi) {
-    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_hpi_close(hpi); });
+std::int32_t EVMDSK54X_CALL evmdsk54x_hpi_close(std::uint32_t hpi) {
+    return guarded(std::int32_t{0}, [&] { return driver().evmdsk54x_hpi_close(hpi); });
 }
 
-int32_t EVMDSK54X_CALL evmdsk54x_close(int32_t board) {
-    return guarded(int32_t{0}, [&] { return driver().evmdsk54x_close(board); });
+std::int32_t EVMDSK54X_CALL evmdsk54x_close(std::int32_t board) {
+    return guarded(std::int32_t{0}, [&] { return driver().evmdsk54x_close(board); });
 }
-
-} // extern "C"

@@ -6,9 +6,9 @@
 namespace board {
 namespace {
 
-class RunMemory final : public DspMemory {
+class MemoryForOneRun final : public DspMemory {
 public:
-    explicit RunMemory(std::uint32_t words) : DspMemory(words), cells_(words, 0) {}
+    explicit MemoryForOneRun(std::uint32_t words) : DspMemory(words), cells_(words, 0) {}
 
     std::optional<std::uint16_t> read(std::uint32_t address) const override {
         if (!contains(address, 1))
@@ -26,9 +26,9 @@ private:
     std::vector<std::uint16_t> cells_;
 };
 
-class FileMemory final : public DspMemory {
+class MemoryInFile final : public DspMemory {
 public:
-    FileMemory(std::uint32_t words, std::unique_ptr<LockedFile> file)
+    MemoryInFile(std::uint32_t words, std::unique_ptr<LockedFile> file)
         : DspMemory(words), file_(std::move(file)) {}
 
     std::optional<std::uint16_t> read(std::uint32_t address) const override {
@@ -72,7 +72,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<DspMemory> makeRunMemory(std::uint32_t words) { return std::make_unique<RunMemory>(words); }
+std::unique_ptr<DspMemory> makeMemoryForOneRun(std::uint32_t words) {
+    return std::make_unique<MemoryForOneRun>(words);
+}
 
 std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t words,
                                           LockedFile::OpenError& error, std::string& problem) {
@@ -94,7 +96,7 @@ std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t
                   std::to_string(words) + " words (" + std::to_string(wanted) + " bytes)";
         return nullptr;
     }
-    return std::make_unique<FileMemory>(words, std::move(file));
+    return std::make_unique<MemoryInFile>(words, std::move(file));
 }
 
 } // namespace board

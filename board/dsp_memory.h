@@ -1,7 +1,7 @@
 // The DSP's memory: 16-bit words, kept for one run or in a memory file.
 #pragma once
 
-#include "locked_file.h"
+#include "host/locked_file.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ public:
     // nullopt for a word outside the memory, or one its file cannot give.
     virtual std::optional<std::uint16_t> read(std::uint32_t address) const = 0;
     // Called when the board is closed: a memory file is closed and unlocked
-    // then; memory of the run's own stays, to be looked at.
+    // then; memory for one run stays, to be looked at.
     virtual void release() {}
 
 protected:
@@ -39,7 +39,7 @@ private:
 };
 
 // Memory that lives as long as the board is open.
-std::unique_ptr<DspMemory> makeRunMemory(std::uint32_t words);
+std::unique_ptr<DspMemory> makeMemoryForOneRun(std::uint32_t words);
 
 // Memory in a file of raw little-endian words, word i at byte 2i; created
 // zero-filled when missing or empty. The file stays locked while it is open.

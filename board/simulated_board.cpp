@@ -8,7 +8,7 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
     memory_.reset();
     std::unique_ptr<DspMemory> memory;
     if (settings.memoryPath.empty()) {
-        memory = makeRunMemory(settings.memoryWords);
+        memory = makeMemoryForOneRun(settings.memoryWords);
     } else {
         LockedFile::OpenError error = LockedFile::OpenError::None;
         std::string why;
@@ -32,27 +32,27 @@ std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& setti
 }
 
 std::uint32_t SimulatedBoard::hpiOpen(std::int32_t board) {
-    if (!owns(board) || hpiOpen_)
+    if (!isOpenWith(board) || hpiOpen_)
         return 0;
     hpiOpen_ = true;
     return hpiHandle_;
 }
 
 bool SimulatedBoard::resetDsp(std::int32_t board) {
-    if (!owns(board))
+    if (!isOpenWith(board))
         return false;
     holdDspInReset();
     return true;
 }
 
 bool SimulatedBoard::unresetDsp(std::int32_t board) {
-    if (!owns(board))
+    if (!isOpenWith(board))
         return false;
     dspInReset_ = false;
     return true;
 }
 
-bool SimulatedBoard::flashAccess(std::int32_t board) { return owns(board); }
+bool SimulatedBoard::flashAccess(std::int32_t board) { return isOpenWith(board); }
 
 void SimulatedBoard::holdDspInReset() {
     dspInReset_ = true;
@@ -60,7 +60,7 @@ void SimulatedBoard::holdDspInReset() {
     writesAfterStart_ = 0;
 }
 
-void SimulatedBoard::wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination) {
+void SimulatedBoard::afterWrite(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination) {
     if (started_) {
         ++writesAfterStart_;
         return;
@@ -73,19 +73,19 @@ void SimulatedBoard::wrote(const std::uint16_t* words, std::uint32_t count, std:
 
 bool SimulatedBoard::hpiWrite(std::uint32_t hpi, const std::uint16_t* words, const std::int32_t* count,
                               std::uint32_t destination) {
-    if (!hpiReady(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
+    if (!takesWritesThrough(hpi) || count == nullptr || *count < 0 || (*count > 0 && words == nullptr))
         return false;
     const auto wordCount = static_cast<std::uint32_t>(*count);
     if (!memory_->write(destination, words, wordCount))
         return false;
-    wrote(words, wordCount, destination);
+    afterWrite(words, wordCount, destination);
     return true;
 }
 
 bool SimulatedBoard::hpiWriteSingle(std::uint32_t hpi, const std::uint16_t* word, std::uint32_t location) {
-    if (!hpiReady(hpi) || word == nullptr || !memory_->write(location, word, 1))
+    if (!takesWritesThrough(hpi) || word == nullptr || !memory_->write(location, word, 1))
         return false;
-    wrote(word, 1, location);
+    afterWrite(word, 1, location);
     return true;
 }
 
@@ -97,7 +97,7 @@ bool SimulatedBoard::hpiClose(std::uint32_t hpi) {
 }
 
 bool SimulatedBoard::close(std::int32_t board) {
-    if (!owns(board))
+    if (!isOpenWith(board))
         return false;
     memory_->release(); // a memory file and its lock go with the board
     open_ = false;

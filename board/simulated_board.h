@@ -4,8 +4,8 @@
 // changes nothing.
 #pragma once
 
-#include "board_settings.h"
 #include "dsp_memory.h"
+#include "settings/board_settings.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,19 +44,23 @@ public:
     // HPI writes that succeeded after the DSP started: a load that starts
     // the DSP before its last write starts it on a partial program.
     std::uint64_t writesAfterStart() const { return writesAfterStart_; }
-    // The DSP's memory while the board is open; memory of the run's own also
+    // The DSP's memory while the board is open; memory for one run also
     // after it is closed, until the board is opened again.
     const DspMemory* memory() const { return memory_.get(); }
 
 private:
-    bool owns(std::int32_t board) const { return isOpen() && board == boardHandle_; }
-    bool hpiReady(std::uint32_t hpi) const {
+    // Open, and `board` the handle it handed out.
+    bool isOpenWith(std::int32_t board) const { return isOpen() && board == boardHandle_; }
+    // The HPI open under `hpi`, and the DSP out of reset.
+    bool takesWritesThrough(std::uint32_t hpi) const {
         return isOpen() && hpiOpen_ && hpi == hpiHandle_ && !dspInReset_;
     }
     // Stopped, and nothing written after a start: as at the open, and after every reset.
     void holdDspInReset();
-    // After a write of `count` words from `destination` on has succeeded.
-    void wrote(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination);
+    // After a write of `count` words from `destination` on has succeeded:
+    // starts the DSP when it put a nonzero word at the entry location, and
+    // counts the writes after the start.
+    void afterWrite(const std::uint16_t* words, std::uint32_t count, std::uint32_t destination);
 
     bool open_ = false;
     std::unique_ptr<DspMemory> memory_;

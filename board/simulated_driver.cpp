@@ -23,7 +23,7 @@ void tellUser(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str
 SimulatedDriver::SimulatedDriver(Environment environment)
     : environment_(std::move(environment)), journal_(tracePath(environment_)) {}
 
-// Counts the call, fails it when the fault plan says so, and journals it
+// Counts the call, fails it when EVMDSK54X_FAIL says so, and journals it
 // as "name arguments -> result", marking the call that started the DSP.
 template <typename Result, typename Body>
 Result SimulatedDriver::call(DriverFunction function, Result failure, const std::string& arguments,
@@ -50,7 +50,7 @@ std::int32_t SimulatedDriver::evmdsk54x_open(std::uint16_t port, std::int32_t se
         problem = "evmdsk54x: cannot append to the journal " + journal_.path() +
                   " named by EVMDSK54X_TRACE: " + journal_.problem();
     if (!problem.empty()) {
-        // Bad settings fail the open whatever the fault plan says.
+        // Bad settings fail the open whatever EVMDSK54X_FAIL says.
         ++calls_[static_cast<std::size_t>(DriverFunction::Open)];
         tellUser(problem);
         journal_.record(std::string(nameOf(DriverFunction::Open)) + " " + arguments + " -> -1");

@@ -10,7 +10,9 @@
 # The simulated board is built in <build>/simulated-board/, never beside the
 # programs in bin/, and only a run that names it (the tests do) loads it.
 # Sets DSK_SIMULATED_BOARD_DIR, DSK_PRIVATE_LIBDIR (where a Linux install
-# keeps the simulated board) and DSK_DRIVER_THUNK (32-bit Windows).
+# keeps the simulated board), DSK_DRIVER_THUNK (32-bit Windows) and
+# DSK_DRIVER_EXPORT (the host's export attribute, for the libraries built
+# to stand in for a driver).
 
 # Options of the builds that linked hostload against a driver.
 foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
@@ -26,16 +28,18 @@ foreach(gone DSK_DRIVER DSK_DRIVER_CALL)
   endif()
 endforeach()
 
-# The nine functions' names, from the table hostload looks them up with.
-file(STRINGS ${PROJECT_SOURCE_DIR}/loader/driver/driver_functions.h function_lines REGEX "^ *\\{\"evmdsk54x_")
-set(DSK_DRIVER_FUNCTIONS "")
-foreach(line IN LISTS function_lines)
-  string(REGEX MATCH "evmdsk54x_[a-z_]+" function "${line}")
-  list(APPEND DSK_DRIVER_FUNCTIONS ${function})
-endforeach()
-list(LENGTH DSK_DRIVER_FUNCTIONS function_count)
-if(NOT function_count EQUAL 9)
-  message(FATAL_ERROR "loader/driver/driver_functions.h: found ${function_count} driver functions, not 9")
+# The nine functions a driver library must export, for the check below.
+# Listed here, not read out of a program's sources: hostload and the
+# simulated board each keep their own list, and the build parses no C++.
+set(DSK_DRIVER_FUNCTIONS evmdsk54x_open evmdsk54x_hpi_open evmdsk54x_reset_dsp evmdsk54x_unreset_dsp
+    evmdsk54x_flash_access evmdsk54x_hpi_write evmdsk54x_hpi_write_single evmdsk54x_hpi_close evmdsk54x_close)
+
+# The host's attribute that exports a function from a shared library, for
+# the simulated board's builds and the stand-in drivers of the tests.
+if(WIN32)
+  set(DSK_DRIVER_EXPORT "__declspec(dllexport)")
+else()
+  set(DSK_DRIVER_EXPORT "__attribute__((visibility(\"default\")))")
 endif()
 
 set(DSK_DRIVER_LIBRARY "" CACHE FILEPATH
@@ -101,7 +105,3 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(DSK_DRIVER_THUNK ON)
   enable_language(ASM)
 endif()
-
-# The driver's header, for the simulated board and hostload's types.
-add_library(evmdsk54x_header INTERFACE)
-target_include_directories(evmdsk54x_header INTERFACE ${PROJECT_SOURCE_DIR}/loader)

@@ -87,6 +87,7 @@ std::string readToTheEnd(const std::string& fifo) {
 const std::string REFUSED_AT_OPEN =
     "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
 
+// Polls the journal until it holds `needle` `times` times, for a minute at most.
 bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -166,7 +167,8 @@ TEST(BoardConcurrency, RunsStartedTogetherLeaveOneCleanLoad) {
 
 TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
     BoardDir board;
-    const BigText text = bigText(40, 5);
+    constexpr std::size_t BLOCKS = 40;
+    const BigText text = bigText(BLOCKS, 5);
     writeFile(board.dir().path() / "whole.c", text.text);
 
     // Killed after three blocks at least have been written, while it waits
@@ -183,18 +185,17 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
     EXPECT_EQ(board.run({"small.c"}, BIG_MEMORY).status, 0);
     EXPECT_EQ(firstDifference(board.memory(), small.cleanMemory), "");
 
-    // Killed at random points of a whole load.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(board.run({"whole.c"}, BIG_MEMORY).status, 0);
-    const auto wholeLoad = std::chrono::steady_clock::now() - started;
+    // Killed at random points of a whole load: once the journal, fresh for
+    // each run, holds a call picked at random of those the load makes.
+    const std::size_t loadCalls = BOARD_UP_CALLS.size() + BLOCKS + ENTRY_AND_CLOSE_CALLS.size();
     std::mt19937 random(20261222);
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::filesystem::remove(board.memoryPath());
-        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(wholeLoad) *
-                           std::uniform_real_distribution<double>(0.0, 1.1)(random);
-        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+        std::filesystem::remove(board.journalPath());
+        const std::size_t calls = std::uniform_int_distribution<std::size_t>(1, loadCalls)(random);
+        SCOPED_TRACE("killed after " + std::to_string(calls) + " calls");
         auto victim = board.start({"whole.c"}, BIG_MEMORY);
-        std::this_thread::sleep_for(delay);
+        ASSERT_TRUE(waitForJournal(board.journalPath(), "\n", calls));
         victim->kill();
         victim->wait();
         memory = board.memory();

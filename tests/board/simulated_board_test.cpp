@@ -1,10 +1,8 @@
 // The simulated board on its own: its order rules, its memory, its
 // settings and its injected faults.
-#include "board_files.h"
-#include "board_settings.h"
-#include "fault_plan.h"
-#include "interrupting_signals.h"
-#include "setting_number.h"
+#include "settings/board_settings.h"
+#include "settings/injected_faults.h"
+#include "settings/setting_number.h"
 #include "simulated_board.h"
 #include "simulated_driver.h"
 #include "temp_dir.h"
@@ -15,10 +13,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <thread>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 using namespace board;
 
@@ -41,7 +35,7 @@ std::uint32_t bringUp(SimulatedBoard& b, const BoardSettings& settings) {
     return hpi;
 }
 
-TEST(SimulatedBoard, CallsOutOfOrderOrWithForeignHandlesFail) {
+TEST(SimulatedBoard, CallsOutOfOrderOrWithWrongHandlesFail) {
     SimulatedBoard b;
     std::string problem;
     std::uint16_t word = 1;
@@ -71,7 +65,7 @@ TEST(SimulatedBoard, CallsOutOfOrderOrWithForeignHandlesFail) {
 // Each call with a handle the board did not hand out, on a board where the
 // right handle would have done something: it fails, and the board goes on
 // as if it had not been made.
-TEST(SimulatedBoard, EveryCallWithAForeignHandleFailsAndChangesNothing) {
+TEST(SimulatedBoard, EveryCallWithAWrongHandleFailsAndChangesNothing) {
     const std::uint16_t entry = 0x0500;
     std::int32_t one = 1;
     // A board that is open, with the DSP held in reset and the HPI not yet open.
@@ -81,9 +75,9 @@ TEST(SimulatedBoard, EveryCallWithAForeignHandleFailsAndChangesNothing) {
     };
     struct Case {
         const char* call;
-        // Makes the foreign call on a board brought up as the loader brings it
-        // up, and says whether it failed.
-        std::function<bool(SimulatedBoard&, std::int32_t board, std::uint32_t hpi)> foreign;
+        // Makes the call with a wrong handle on a board brought up as the
+        // loader brings it up, and says whether it failed.
+        std::function<bool(SimulatedBoard&, std::int32_t board, std::uint32_t hpi)> withWrongHandle;
     };
     const std::vector<Case> cases = {
         {"reset",
@@ -114,7 +108,7 @@ TEST(SimulatedBoard, EveryCallWithAForeignHandleFailsAndChangesNothing) {
         SCOPED_TRACE(c.call);
         SimulatedBoard b;
         const std::uint32_t hpi = bringUp(b, BoardSettings{});
-        EXPECT_TRUE(c.foreign(b, DEFAULT_OPEN_HANDLE, hpi));
+        EXPECT_TRUE(c.withWrongHandle(b, DEFAULT_OPEN_HANDLE, hpi));
         EXPECT_FALSE(b.hasStarted());
         EXPECT_EQ(b.memory()->read(BOOT_ENTRY_LOCATION), 0);
         // Still open, the HPI too, and the DSP out of reset.
@@ -142,7 +136,7 @@ TEST(SimulatedBoard, OpenedAgainTheDspIsHeldInResetWithNothingStarted) {
     ASSERT_EQ(b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem), DEFAULT_OPEN_HANDLE);
     EXPECT_FALSE(b.hasStarted());
     EXPECT_EQ(b.writesAfterStart(), 0u);
-    EXPECT_EQ(b.memory()->read(BOOT_ENTRY_LOCATION), 0); // memory of the run's own starts empty
+    EXPECT_EQ(b.memory()->read(BOOT_ENTRY_LOCATION), 0); // memory for one run starts empty
     hpi = b.hpiOpen(DEFAULT_OPEN_HANDLE);
     ASSERT_NE(hpi, 0u);
     EXPECT_FALSE(b.hpiWriteSingle(hpi, &entry, BOOT_ENTRY_LOCATION)); // in reset
@@ -223,6 +217,11 @@ TEST(SimulatedBoard, ANonzeroWordAtTheEntryLocationStartsTheDspHoweverItIsWritte
     EXPECT_TRUE(b.hpiWriteSingle(hpi, &zero, BOOT_ENTRY_LOCATION));
     EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x7C)); // up to 0x7E
     EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x80));
+    // One word at 0x7E, with the entry word after it in the caller's memory.
+    std::int32_t one = 1;
+    EXPECT_TRUE(b.hpiWriteSingle(hpi, &entryInTheMiddle[0], 0x7E));
+    EXPECT_TRUE(b.hpiWrite(hpi, &entryInTheMiddle[0], &one, 0x7E));
+    EXPECT_EQ(b.memory()->read(BOOT_ENTRY_LOCATION), 0);
     EXPECT_FALSE(b.hasStarted());
     EXPECT_TRUE(b.hpiWrite(hpi, entryInTheMiddle.data(), &count, 0x7E));
     EXPECT_TRUE(b.hasStarted());
@@ -302,37 +301,6 @@ TEST(SimulatedBoard, ALargeWriteReachesTheMemoryFileWhole) {
     }
 }
 
-#ifndef _WIN32
-// The board's one loop for the host's writes and reads goes on after a
-// write that a signal cut short or interrupted before it began: every byte
-// arrives, once, in order. (A pipe is written in part; a file on a local
-// disk never is.)
-TEST(BoardFiles, AWriteInterruptedAgainAndAgainArrivesWhole) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    std::string bytes(4 << 20, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7 + i / 4096);
-    std::string arrived;
-    std::thread reader([&] {
-        test_support::InterruptingSignals::Blocked blocked;
-        char piece[4096];
-        for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;)
-            arrived.append(piece, static_cast<std::size_t>(got));
-    });
-    bool written = false;
-    {
-        test_support::InterruptingSignals signals;
-        written = appendAll(ends[1], bytes);
-    }
-    ::close(ends[1]);
-    reader.join();
-    ::close(ends[0]);
-    EXPECT_TRUE(written);
-    EXPECT_TRUE(arrived == bytes) << arrived.size() << " bytes of " << bytes.size();
-}
-#endif
-
 TEST(BoardSettings, TakeTheValuesTheEnvironmentGives) {
     struct Expected {
         std::string memoryPath;
@@ -368,6 +336,8 @@ TEST(BoardSettings, TakeTheValuesTheEnvironmentGives) {
         {{{"EVMDSK54X_OPEN_HANDLE", "--2"}}, std::nullopt},
         {{{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write@"}}, std::nullopt},
         {{{"EVMDSK54X_FAIL", "open"}}, std::nullopt},
+        {{{"EVMDSK54X_FAIL", ","}}, std::nullopt}, // names no function
+        {{{"EVMDSK54X_FAIL", ",,,"}}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment.empty()
@@ -384,7 +354,7 @@ TEST(BoardSettings, TakeTheValuesTheEnvironmentGives) {
         EXPECT_FALSE(settings->faults.fails(DriverFunction::Open, 1)); // no faults asked for
     }
 
-    // The fault plan as read from the environment.
+    // The injected faults as read from the environment.
     const auto result =
         readBoardSettings(environmentOf({{"EVMDSK54X_FAIL", "evmdsk54x_open,,evmdsk54x_hpi_write@3,"}}));
     const auto* settings = std::get_if<BoardSettings>(&result);
@@ -410,6 +380,8 @@ TEST(SettingNumber, DecimalOrHexadecimalOfAtMostSixteenDigits) {
         {
             {"0", 0},
             {"0009", 9},
+            {"065536", 65536}, // decimal, never octal
+            {"010", 10},
             {"65536", 65536},
             {"9999999999999999", 9999999999999999},
             {"0x10", 16},
@@ -420,6 +392,8 @@ TEST(SettingNumber, DecimalOrHexadecimalOfAtMostSixteenDigits) {
             {"0x", std::nullopt},
             {"ff", std::nullopt}, // hexadecimal only after 0x
             {"12 ", std::nullopt},
+            {"1x5", std::nullopt}, // neither 1 nor 0x5
+            {"00x5", std::nullopt},
             {"+1", std::nullopt},
             {"10000000000000000", std::nullopt},
             {"0x1FFFFFFFFFFFFFFFF", std::nullopt},
@@ -430,6 +404,8 @@ TEST(SettingNumber, DecimalOrHexadecimalOfAtMostSixteenDigits) {
         {
             {"-0", 0},
             {"-0x10", -16},
+            {"010", 10},
+            {"-010", -10},
             {"4294967296", 4294967296},
             {"-4294967296", -4294967296},
             {"4294967297", std::nullopt},
@@ -440,15 +416,15 @@ TEST(SettingNumber, DecimalOrHexadecimalOfAtMostSixteenDigits) {
         parseSignedSettingNumber);
 }
 
-TEST(FaultPlan, FailsEveryCallOrOnlyTheNth) {
-    const auto plan = FaultPlan::parse("evmdsk54x_hpi_write@2,evmdsk54x_close");
-    ASSERT_TRUE(plan);
-    EXPECT_FALSE(plan->fails(DriverFunction::HpiWrite, 1));
-    EXPECT_TRUE(plan->fails(DriverFunction::HpiWrite, 2));
-    EXPECT_FALSE(plan->fails(DriverFunction::HpiWrite, 3));
-    EXPECT_TRUE(plan->fails(DriverFunction::Close, 1));
-    EXPECT_TRUE(plan->fails(DriverFunction::Close, 7));
-    EXPECT_FALSE(plan->fails(DriverFunction::Open, 1));
+TEST(InjectedFaults, FailEveryCallOrOnlyTheNth) {
+    const auto faults = InjectedFaults::parse("evmdsk54x_hpi_write@2,evmdsk54x_close");
+    ASSERT_TRUE(faults);
+    EXPECT_FALSE(faults->fails(DriverFunction::HpiWrite, 1));
+    EXPECT_TRUE(faults->fails(DriverFunction::HpiWrite, 2));
+    EXPECT_FALSE(faults->fails(DriverFunction::HpiWrite, 3));
+    EXPECT_TRUE(faults->fails(DriverFunction::Close, 1));
+    EXPECT_TRUE(faults->fails(DriverFunction::Close, 7));
+    EXPECT_FALSE(faults->fails(DriverFunction::Open, 1));
 }
 
 } // namespace

@@ -3,9 +3,10 @@
  * each function succeeds exactly when it is given the arguments hostload
  * passes, in their order, so a call that arrives shuffled or cut fails.
  *
- * Built in several forms (tests/stand_in/CMakeLists.txt):
- *   STAND_IN_STDCALL         the stdcall convention (32-bit x86 only)
- *   STAND_IN_DEF_FILE        exported through a .def file, not dllexport
+ * Built in several forms (tests/stand_in/CMakeLists.txt), which give
+ * STAND_IN_EXPORT (the host's export attribute, empty for a DLL exported
+ * through a .def file) and STAND_IN_CALL (stdcall for the 32-bit Windows
+ * forms that take it, else empty), and may define:
  *   STAND_IN_WITHOUT_WRITES  lacks evmdsk54x_hpi_write and
  *                            evmdsk54x_hpi_write_single, as a library that
  *                            is not the board's driver would
@@ -18,23 +19,10 @@
  *
  * Every form ends the process from evmdsk54x_hpi_write when told to, as a
  * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
- * with quick_exit(N) for STAND_IN_QUICK_EXIT=N. */
+ * with quick_exit(N) for STAND_IN_QUICK_EXIT=N where the C runtime has
+ * quick_exit (built with STAND_IN_HAS_QUICK_EXIT). */
 #include <stdint.h>
 #include <stdlib.h>
-
-#if defined(STAND_IN_STDCALL) && defined(_WIN32)
-#define STAND_IN_CALL __stdcall
-#else
-#define STAND_IN_CALL
-#endif
-
-#if defined(_WIN32) && !defined(STAND_IN_DEF_FILE)
-#define STAND_IN_EXPORT __declspec(dllexport)
-#elif defined(_WIN32)
-#define STAND_IN_EXPORT
-#else
-#define STAND_IN_EXPORT __attribute__((visibility("default")))
-#endif
 
 #define PORT 0x378
 #define BOARD 7
@@ -54,7 +42,7 @@ static void endWhenTold(void) {
     const char* code = getenv("STAND_IN_EXIT");
     if (code)
         exit(atoi(code));
-#ifndef _WIN32
+#ifdef STAND_IN_HAS_QUICK_EXIT
     code = getenv("STAND_IN_QUICK_EXIT");
     if (code)
         quick_exit(atoi(code));

@@ -1,15 +1,12 @@
 #include "in_process_board.h"
 
-#include "simulated_driver.h"
-
 #include <memory>
 #include <sstream>
 
 namespace test_support {
 
 BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWords) {
-    board::SimulatedDriver driver(
-        board::environmentOf({{"EVMDSK54X_MEMORY_WORDS", std::to_string(memoryWords)}}));
+    InProcessBoard driver(board::environmentOf({{"EVMDSK54X_MEMORY_WORDS", std::to_string(memoryWords)}}));
     hostload::MemorySource source(bootText);
     auto reader = std::make_unique<hostload::BootTextReader>(source); // its buffers are large
     std::ostringstream out;

@@ -1,4 +1,4 @@
-#include "setting_number.h"
+#include "settings/setting_number.h"
 
 namespace board {
 namespace {

@@ -23,8 +23,9 @@ enum class FileUse {
 
 // Opens `path` for `use`, creating it when missing, and takes it only when
 // it is a regular file: a FIFO or a device could hold up every call for as
-// long as nobody reads it. The open itself never waits. NO_FILE on failure,
-// with `problem` saying why.
+// long as nobody reads it. The open itself never waits, and never takes
+// the place of a standard descriptor that the program lacks. NO_FILE on
+// failure, with `problem` saying why.
 FileHandle openRegularFile(const std::string& path, FileUse use, std::string& problem);
 void closeFile(FileHandle file);
 

@@ -1,6 +1,6 @@
-#include "locked_file.h"
+#include "host/locked_file.h"
 
-#include "board_files.h"
+#include "host/board_files.h"
 
 namespace board {
 

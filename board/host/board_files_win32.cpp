@@ -1,4 +1,4 @@
-#include "board_files.h"
+#include "host/board_files.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,6 +1,6 @@
-#include "board_settings.h"
+#include "settings/board_settings.h"
 
-#include "setting_number.h"
+#include "settings/setting_number.h"
 
 namespace board {
 namespace {
@@ -29,11 +29,11 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
     }
 
     if (auto list = valueOf(environment, "EVMDSK54X_FAIL"); !list.empty()) {
-        auto plan = FaultPlan::parse(list);
-        if (!plan)
+        auto faults = InjectedFaults::parse(list);
+        if (!faults)
             return badValue("EVMDSK54X_FAIL", list,
                             "a comma-separated list of driver function names, each with an optional @N");
-        settings.faults = std::move(*plan);
+        settings.faults = std::move(*faults);
     }
 
     if (auto handle = valueOf(environment, "EVMDSK54X_OPEN_HANDLE"); !handle.empty()) {

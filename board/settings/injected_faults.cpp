@@ -1,11 +1,11 @@
-#include "fault_plan.h"
+#include "settings/injected_faults.h"
 
-#include "setting_number.h"
+#include "settings/setting_number.h"
 
 namespace board {
 
-std::optional<FaultPlan> FaultPlan::parse(std::string_view list) {
-    FaultPlan plan;
+std::optional<InjectedFaults> InjectedFaults::parse(std::string_view list) {
+    InjectedFaults faults;
     while (!list.empty()) {
         const auto comma = list.find(',');
         std::string_view item = list.substr(0, comma);
@@ -23,12 +23,14 @@ std::optional<FaultPlan> FaultPlan::parse(std::string_view list) {
         const auto function = driverFunctionNamed(item);
         if (!function)
             return std::nullopt;
-        plan.faults_.push_back({*function, onlyCall});
+        faults.faults_.push_back({*function, onlyCall});
     }
-    return plan;
+    if (faults.faults_.empty())
+        return std::nullopt;
+    return faults;
 }
 
-bool FaultPlan::fails(DriverFunction function, std::uint64_t callNumber) const {
+bool InjectedFaults::fails(DriverFunction function, std::uint64_t callNumber) const {
     for (const Fault& fault : faults_)
         if (fault.function == function && (fault.onlyCall == 0 || fault.onlyCall == callNumber))
             return true;

@@ -3,7 +3,7 @@
 // without closing the board frees it too.
 #pragma once
 
-#include "board_files.h"
+#include "host/board_files.h"
 
 #include <cstddef>
 #include <cstdint>

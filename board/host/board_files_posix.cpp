@@ -1,4 +1,4 @@
-#include "board_files.h"
+#include "host/board_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +36,16 @@ bool moveAll(Byte* at, std::size_t count, std::uint64_t offset, Move move) {
 
 FileHandle openRegularFile(const std::string& path, FileUse use, std::string& problem) {
     const int access = use == FileUse::Append ? O_WRONLY | O_APPEND : O_RDWR;
-    const int descriptor = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, CREATED_MODE);
+    int descriptor = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, CREATED_MODE);
+    if (descriptor >= 0 && descriptor <= STDERR_FILENO) {
+        // A program started without standard input, output or error would
+        // read the file as its input, or write its output into it.
+        const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        descriptor = moved;
+    }
     if (descriptor < 0) {
         // A FIFO without a reader refuses an open for writing that does not wait.
         problem = errno == ENXIO ? NOT_A_FILE : std::strerror(errno);

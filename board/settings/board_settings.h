@@ -1,7 +1,7 @@
 // The simulated board's settings, all from the environment.
 #pragma once
 
-#include "fault_plan.h"
+#include "settings/injected_faults.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,7 @@ inline constexpr std::int32_t DEFAULT_OPEN_HANDLE = 1;
 struct BoardSettings {
     std::string memoryPath;                           // EVMDSK54X_MEMORY; empty: memory for one run only
     std::uint32_t memoryWords = DEFAULT_MEMORY_WORDS; // EVMDSK54X_MEMORY_WORDS
-    FaultPlan faults;                                 // EVMDSK54X_FAIL
+    InjectedFaults faults;                            // EVMDSK54X_FAIL
     std::int32_t openHandle = DEFAULT_OPEN_HANDLE;    // EVMDSK54X_OPEN_HANDLE
 };
 

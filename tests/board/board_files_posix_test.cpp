@@ -1,0 +1,105 @@
+// The simulated board's host file calls where POSIX gives them a way to go
+// wrong: writes that signals interrupt, and a program started without its
+// standard descriptors.
+#include "host/board_files.h"
+#include "interrupting_signals.h"
+#include "simulated_driver.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace board;
+
+namespace {
+
+// The board's one loop for the host's writes and reads goes on after a
+// write that a signal cut short or interrupted before it began: every byte
+// arrives, once, in order. (A pipe is written in part; a file on a local
+// disk never is.)
+TEST(BoardFiles, AWriteInterruptedAgainAndAgainArrivesWhole) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string bytes(4 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    std::string arrived;
+    std::thread reader([&] {
+        test_support::InterruptingSignals::Blocked blocked;
+        char piece[4096];
+        for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;)
+            arrived.append(piece, static_cast<std::size_t>(got));
+    });
+    bool written = false;
+    {
+        test_support::InterruptingSignals signals;
+        written = appendAll(ends[1], bytes);
+    }
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(arrived == bytes) << arrived.size() << " bytes of " << bytes.size();
+}
+
+// Closes one standard descriptor for as long as it lives, as in a program
+// started without it, and puts it back.
+class ClosedDescriptor {
+public:
+    explicit ClosedDescriptor(int descriptor)
+        : descriptor_(descriptor), saved_(::fcntl(descriptor, F_DUPFD_CLOEXEC, 10)) {
+        ::close(descriptor_);
+    }
+    ~ClosedDescriptor() {
+        ::dup2(saved_, descriptor_);
+        ::close(saved_);
+    }
+    ClosedDescriptor(const ClosedDescriptor&) = delete;
+    ClosedDescriptor& operator=(const ClosedDescriptor&) = delete;
+
+    bool stillClosed() const { return ::fcntl(descriptor_, F_GETFD) == -1; }
+
+private:
+    int descriptor_;
+    int saved_;
+};
+
+// The board's memory file and journal, opened by a program that lacks a
+// standard descriptor, never take its place: the program's input would be
+// the DSP's memory, its output would be written into it. They are written
+// as they would be otherwise.
+TEST(BoardFiles, AProgramWithoutAStandardDescriptorKeepsItFree) {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE("descriptor " + std::to_string(descriptor) + " closed");
+        test_support::TempDir dir;
+        const std::uint16_t entry = 0x0500;
+        bool free = false;
+        std::int32_t opened = -1;
+        std::int32_t written = 0;
+        {
+            const ClosedDescriptor closed(descriptor);
+            SimulatedDriver driver(environmentOf({{"EVMDSK54X_MEMORY", dir.file("dsp.mem")},
+                                                  {"EVMDSK54X_MEMORY_WORDS", "0x100"},
+                                                  {"EVMDSK54X_TRACE", dir.file("journal.txt")}}));
+            opened = driver.evmdsk54x_open(BOARD_PORT_ADDRESS, 2, 1, 1);
+            const std::uint32_t hpi = driver.evmdsk54x_hpi_open(opened);
+            driver.evmdsk54x_unreset_dsp(opened, 0);
+            written = driver.evmdsk54x_hpi_write_single(hpi, &entry, BOOT_ENTRY_LOCATION, 1, 0);
+            free = closed.stillClosed();
+        } // the board goes with its driver, its files closed
+        EXPECT_EQ(opened, DEFAULT_OPEN_HANDLE);
+        EXPECT_EQ(written, 1);
+        EXPECT_TRUE(free);
+        std::string memory(0x200, '\0');
+        memory[0xFF] = 0x05; // 0x0500 at 0x7F, low byte first
+        EXPECT_TRUE(test_support::readFile(dir.file("dsp.mem")) == memory);
+        EXPECT_TRUE(test_support::readFile(dir.file("journal.txt"))
+                        .starts_with("evmdsk54x_open port=0x378 2 1 1 -> 1\n"));
+    }
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 // other and the word that a run waits for it, and the name that must still
 // lead to the file written. On Windows also secdump.exe over a text that
 // another process holds open, and the system's own words for a failure.
-#include "boot_text_file.h"
+#include "boot_text/boot_text_file.h"
 #include "expected_boot_text.h"
 #include "secdump_runner.h"
 

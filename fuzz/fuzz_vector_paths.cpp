@@ -7,8 +7,8 @@
 //
 // The input: two bytes of a block's word count (low byte first), one of the
 // size of the pieces the text is read in (0: all at once), then the text.
+#include "boot_text/data_lines.h"
 #include "boot_text_reader.h"
-#include "data_lines.h"
 #include "data_word_reads.h"
 #include "foreign_bytes.h"
 #include "shaped_lines.h"

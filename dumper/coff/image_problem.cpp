@@ -17,6 +17,7 @@ template <typename... Arguments> std::string formatted(const char* format, Argum
 
 // The cases of a visit, one lambda each.
 template <typename... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
+template <typename... Cases> Overloaded(Cases...) -> Overloaded<Cases...>;
 
 } // namespace
 

@@ -77,9 +77,8 @@ TEST(SectionWalk, AReadThatFailsStopsTheWalkWithTheSystemsReason) {
         const WalkResult walk = SectionWalk(failing, "prog.out", CoffVersion::Coff2, &writer, listing).run();
         EXPECT_EQ(listing.str(), c.listed);
         ASSERT_TRUE(walk.problem);
-        EXPECT_EQ(describeProblem("prog.out", *walk.problem), "Cannot read prog.out: " + c.message + ": " +
-                                                                  test_support::errorReasonText(EIO, 30) +
-                                                                  "\n");
+        EXPECT_EQ(describeProblem("prog.out", *walk.problem),
+                  "Cannot read prog.out: " + c.message + ": " + test_support::hostErrorText(EIO, 30) + "\n");
     }
 }
 

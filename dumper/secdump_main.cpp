@@ -169,7 +169,8 @@ int run(int argc, const char* const* argv, std::istream& answers, std::ostream& 
     if (!image)
         return EXIT_FAILED;
 
-    // Without a boot text the walk is given no writer, and so lists alone.
+    // Without a boot text the walk is given no writer: it lists the image
+    // and reads its words all the same.
     BootText* const written = bootText ? &*bootText : nullptr;
     const WalkResult walk =
         SectionWalk(*image, names.image, *version, written ? &written->writer : nullptr, out).run();

@@ -652,12 +652,14 @@ TEST(SecdumpBootTextFile, ARunKilledInADeepDirectoryLeavesNoTextThatLoads) {
         "for i in $(seq " + std::to_string(levels) + "); do cd -P " + component + " || exit 99; done";
 
     // Held once the first section's 400000 words are written (two writes of
-    // a mebibyte), at its line of the listing.
+    // a mebibyte), at its line of the listing, which goes out as the section
+    // ends: long before the text is whole.
     HeldRun held(top.path(), down, SECDUMP_PROMPT.size() + LISTING_HEAD.size());
     ASSERT_TRUE(held.waitUntilHeld());
-    EXPECT_GE(readThere("prog.out.c").size(), std::size_t{2} << 20);
-    held.run().kill();
     const std::string whole = textOf(bigImageSections());
+    EXPECT_GE(readThere("prog.out.c").size(), std::size_t{2} << 20);
+    EXPECT_LT(readThere("prog.out.c").size(), whole.size() / 2);
+    held.run().kill();
     const std::string left = readThere("prog.out.c");
     EXPECT_TRUE(leftByAStoppedRun(left, whole) && !left.empty())
         << "a boot text of " << left.size() << " bytes, beginning with " << left.substr(0, 10);

@@ -1,7 +1,7 @@
 // The dialogue that asks which section-header layout the image uses.
 #pragma once
 
-#include "coff_records.h"
+#include "coff/coff_records.h"
 
 #include <istream>
 #include <optional>

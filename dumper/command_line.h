@@ -11,7 +11,7 @@ inline constexpr const char* USAGE = "usage: secdump [-out] <coff_image>\n";
 struct CommandLine {
     enum class Request { Dump, ShowVersion, ShowHelp };
     Request request = Request::Dump;
-    bool BootTextEnabled = false; // set by -out alone
+    bool bootTextEnabled = false; // set by -out alone
     std::string imagePath;
 };
 

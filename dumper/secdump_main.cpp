@@ -2,27 +2,27 @@
 //
 // The one place that turns what the walk and the boot text give back into
 // output and an exit status.
-#include "boot_text_file.h"
-#include "boot_text_writer.h"
+#include "secdump_main.h"
+
+#include "boot_text/boot_text_file.h"
+#include "boot_text/boot_text_writer.h"
+#include "coff/image_file.h"
+#include "coff/section_walk.h"
 #include "coff_version_prompt.h"
 #include "command_line.h"
-#include "formatted_print.h"
-#include "host_file.h"
-#include "image_file.h"
-#include "section_walk.h"
-#include "shown_name.h"
-#include "standard_output.h"
+#include "host/standard_output.h"
+#include "host/standard_streams.h"
+#include "listing/formatted_print.h"
+#include "listing/shown_name.h"
 
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+namespace secdump {
 namespace {
-
-using namespace secdump;
 
 constexpr int EXIT_USAGE = 1;
 constexpr int EXIT_NO_LAYOUT = 1; // nothing was dumped, and a script must see it
@@ -98,18 +98,26 @@ std::unique_ptr<ImageFile> openImage(const Names& names, std::ostream& out) {
     return std::move(opened.file);
 }
 
-// After a whole walk: the image known to be unchanged, and the boot text
-// written out and completed. False when the run fails, which leaves the
-// boot text empty.
-bool completeRun(BootTextFile* bootText, BlockWriter& writer, ImageSource& image, const Names& names,
-                 std::ostream& out, const StandardOutput& listing) {
+// The boot text of a run with -out: its file, emptied and locked, and the
+// writer that fills it.
+struct BootText {
+    explicit BootText(std::unique_ptr<BootTextFile> opened) : file(std::move(opened)), writer(*file) {}
+    std::unique_ptr<BootTextFile> file;
+    BlockWriter writer;
+};
+
+// After a whole walk: the image known to be unchanged, and the boot text,
+// if the run has one, written out and completed. False when the run fails,
+// which leaves the boot text empty.
+bool completeRun(BootText* bootText, ImageSource& image, const Names& names, std::ostream& out,
+                 const StandardOutput& listing) {
     const char* shownBootText = names.shownBootText.c_str();
     const auto cannotWrite = [&](HostError error) {
         print(out, "cannot write file %s.  %s\n", shownBootText, errorNumberText(error).c_str());
         return false;
     };
     if (bootText) {
-        if (const int error = writer.flush())
+        if (const int error = bootText->writer.flush())
             return cannotWrite({error});
     }
     // A listing of an image that changed is as wrong as a text of one.
@@ -118,7 +126,7 @@ bool completeRun(BootTextFile* bootText, BlockWriter& writer, ImageSource& image
         return false;
     }
     if (bootText) {
-        if (!bootText->stillNamedBy(names.bootText)) {
+        if (!bootText->file->stillNamedBy(names.bootText)) {
             print(out,
                   "cannot complete file %s: the name now leads to another file than the one written (it was "
                   "moved or replaced during the run); run secdump again\n",
@@ -133,7 +141,7 @@ bool completeRun(BootTextFile* bootText, BlockWriter& writer, ImageSource& image
     if (listing.error())
         return false; // reported by secdumpMain
     if (bootText) {
-        if (const HostError error = bootText->complete())
+        if (const HostError error = bootText->file->complete())
             return cannotWrite(error);
     }
     return true;
@@ -147,9 +155,13 @@ int run(int argc, const char* const* argv, std::istream& answers, std::ostream& 
     const Names names(commandLine->imagePath);
 
     // From here on, a run that does not complete leaves the boot text empty.
-    std::unique_ptr<BootTextFile> bootText;
-    if (commandLine->BootTextEnabled && !(bootText = openBootText(names, out)))
-        return EXIT_FAILED;
+    std::optional<BootText> bootText;
+    if (commandLine->bootTextEnabled) {
+        auto file = openBootText(names, out);
+        if (!file)
+            return EXIT_FAILED;
+        bootText.emplace(std::move(file));
+    }
     const auto version = askCoffVersion(answers, out);
     if (!version)
         return EXIT_NO_LAYOUT;
@@ -157,17 +169,22 @@ int run(int argc, const char* const* argv, std::istream& answers, std::ostream& 
     if (!image)
         return EXIT_FAILED;
 
-    BlockWriter writer(bootText.get());
-    const WalkResult walk = SectionWalk(*image, names.image, *version, writer, out);
+    // Without a boot text the walk is given no writer: it lists the image
+    // and reads its words all the same.
+    BootText* const written = bootText ? &*bootText : nullptr;
+    const WalkResult walk =
+        SectionWalk(*image, names.image, *version, written ? &written->writer : nullptr, out).run();
     if (walk.problem) {
         print(out, "%s", describeProblem(names.image, *walk.problem).c_str());
         return EXIT_FAILED;
     }
-    if (!completeRun(bootText.get(), writer, *image, names, out, listing))
+    if (!completeRun(written, *image, names, out, listing))
         return EXIT_FAILED;
     // The entry address is the status, as much of it as the host keeps.
     return static_cast<int>(walk.entryAddress);
 }
+
+} // namespace
 
 int secdumpMain(int argc, const char* const* argv) {
     holdStandardDescriptors();
@@ -190,21 +207,4 @@ int secdumpMain(int argc, const char* const* argv) {
     return status;
 }
 
-} // namespace
-
-#ifdef _WIN32
-// Windows hands the command line over in UTF-16; held as UTF-8, each name
-// reaches its file whatever the system's code page holds.
-int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(secdump::utf8Text(argv[i]));
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(argument.c_str());
-    pointers.push_back(nullptr);
-    return secdumpMain(argc, pointers.data());
-}
-#else
-int main(int argc, char** argv) { return secdumpMain(argc, argv); }
-#endif
+} // namespace secdump

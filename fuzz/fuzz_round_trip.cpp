@@ -3,10 +3,10 @@
 // hostload's reader onto a simulated board in this process. For every image
 // the walk accepts, the board's memory must hold exactly the image's
 // section words at their addresses, read here straight from the bytes.
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
+#include "coff/section_walk.h"
 #include "discard_stream.h"
 #include "in_process_board.h"
-#include "section_walk.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DiscardStream listing;
         std::string text;
         secdump::StringSink sink(text);
-        secdump::BlockWriter writer(&sink);
-        if (secdump::SectionWalk(image, "fuzz.out", version, writer, listing).problem)
+        secdump::BlockWriter writer(sink);
+        if (secdump::SectionWalk(image, "fuzz.out", version, &writer, listing).run().problem)
             continue; // refused: no boot text to load
         if (writer.flush() != 0)
             std::abort();

@@ -7,7 +7,7 @@
 //
 // The input: two bytes of a block's word count (low byte first), one of the
 // size of the pieces the text is read in (0: all at once), then the text.
-#include "data_lines.h"
+#include "boot_text/data_lines.h"
 #include "data_word_reads.h"
 #include "text/boot_text_reader.h"
 #include "text/control_characters.h"

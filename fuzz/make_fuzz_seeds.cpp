@@ -5,7 +5,7 @@
 // (lines-*.txt).
 //
 //   make_fuzz_seeds <image directory> <data line directory>
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 #include "coff_image_writer.h"
 
 #include <array>
@@ -24,7 +24,7 @@ void writeDataLineSeeds(const std::string& directory, std::uint32_t count, char 
         words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 3));
     std::string text;
     secdump::StringSink sink(text);
-    secdump::BlockWriter writer(&sink);
+    secdump::BlockWriter writer(sink);
     writer.write({0, count, 0x80, 0, words});
     writer.write({0, 3, 0x80 + count, 0, words});
     writer.flush();

@@ -1,6 +1,6 @@
 // One simulated board, several hostload runs: runs that overlap on the same
 // memory file, and runs killed part way through a load.
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 #include "hostload_runner.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ BigText bigText(std::size_t blocks, std::uint16_t seed, std::uint32_t blockWords
     result.cleanMemory.assign(MEMORY_WORDS, 0);
     std::string text;
     secdump::StringSink sink(text);
-    secdump::BlockWriter writer(&sink);
+    secdump::BlockWriter writer(sink);
     std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
     writer.writeSectionLine("big");
     for (std::size_t b = 0; b < blocks; ++b) {

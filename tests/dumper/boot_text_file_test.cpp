@@ -3,8 +3,9 @@
 // other and the word that a run waits for it, and the name that must still
 // lead to the file written. On Windows also secdump.exe over a text that
 // another process holds open, and the system's own words for a failure.
-#include "boot_text_file.h"
+#include "boot_text/boot_text_file.h"
 #include "expected_boot_text.h"
+#include "held_lock.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #endif
 
 using namespace test_support;
@@ -35,39 +32,6 @@ std::unique_ptr<secdump::BootTextFile> openBootText(const TempDir& dir) {
     EXPECT_TRUE(opened.file) << "error " << opened.error.code;
     return std::move(opened.file);
 }
-
-// The file's lock, taken through a file of this test's own, as another run would.
-class HeldLock {
-public:
-    explicit HeldLock(const fs::path& path) {
-#ifdef _WIN32
-        file_ = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-        OVERLAPPED start{};
-        EXPECT_TRUE(LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start));
-#else
-        file_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        EXPECT_EQ(::flock(file_, LOCK_EX), 0);
-#endif
-    }
-    ~HeldLock() {
-#ifdef _WIN32
-        CloseHandle(file_);
-#else
-        ::close(file_);
-#endif
-    }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-#ifdef _WIN32
-    HANDLE file_;
-#else
-    int file_;
-#endif
-};
 
 TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
     TempDir dir;

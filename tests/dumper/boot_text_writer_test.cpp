@@ -1,7 +1,7 @@
 // The block writer on its own, where a block's text shows a fault more
 // plainly than a whole run.
-#include "boot_text_writer.h"
-#include "data_lines.h"
+#include "boot_text/boot_text_writer.h"
+#include "boot_text/data_lines.h"
 #include "expected_boot_text.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ std::string writeBlock(const std::vector<std::uint16_t>& words, std::uint32_t de
         buffer[words.size()] = 0xDEAD; // past the block: must not show
     std::string text;
     StringSink sink(text);
-    BlockWriter writer(&sink);
+    BlockWriter writer(sink);
     writer.write(BootBlock{0, static_cast<std::uint32_t>(words.size()), dest, space, buffer});
     writer.flush();
     return text;
@@ -83,7 +83,7 @@ TEST(BlockWriter, TheLongestBlockFitsItsRoom) {
         words[i] = static_cast<std::uint16_t>(0xFFFF - i);
     std::string text;
     StringSink sink(text);
-    BlockWriter writer(&sink);
+    BlockWriter writer(sink);
     std::string expected;
     for (int block = 0; block < 60; ++block) {
         const auto source = static_cast<std::uint32_t>(0xFFFFFFFF - block);
@@ -98,7 +98,7 @@ TEST(BlockWriter, BlocksOfNoWordsOrMoreThan2000AreTheCallersFault) {
     std::array<std::uint16_t, MAX_BLOCK_WORDS> words{};
     std::string text;
     StringSink sink(text);
-    BlockWriter writer(&sink);
+    BlockWriter writer(sink);
     EXPECT_THROW(writer.write(BootBlock{0, 0, 0x80, 0, words}), std::logic_error);
     EXPECT_THROW(writer.write(BootBlock{0, MAX_BLOCK_WORDS + 1, 0x80, 0, words}), std::logic_error);
     EXPECT_THROW(writer.writeSectionLine("ninechars"), std::logic_error);
@@ -124,19 +124,11 @@ private:
 TEST(BlockWriter, AWriteThatFailsFailsTheTextThoughLaterOnesSucceed) {
     std::array<std::uint16_t, MAX_BLOCK_WORDS> words{};
     SinkThatFailsOnce sink;
-    BlockWriter writer(&sink);
+    BlockWriter writer(sink);
     // Two mebibytes and more: a write, then more.
     for (int block = 0; block < 150; ++block)
         writer.write(BootBlock{0, MAX_BLOCK_WORDS, 0x80, 0, words});
     EXPECT_EQ(writer.flush(), ENOSPC);
-}
-
-TEST(BlockWriter, WithoutABootTextNothingIsWritten) {
-    std::array<std::uint16_t, MAX_BLOCK_WORDS> buffer{};
-    BlockWriter writer(nullptr);
-    EXPECT_FALSE(writer.BootTextEnabled());
-    writer.writeSectionLine(".text");
-    writer.write(BootBlock{0, 3, 0, 0, buffer}); // must not touch a stream
 }
 
 TEST(DataLines, TheVectorFormatterWritesWhatThePortableOneWrites) {
@@ -158,14 +150,6 @@ TEST(DataLines, TheVectorFormatterWritesWhatThePortableOneWrites) {
     vectored.resize(lines * FULL_LINE_SIZE);
     EXPECT_EQ(vectored, portable);
     EXPECT_EQ(portable.substr(0, FULL_LINE_SIZE), "0x0000,  0xFFFF,  0x3C6E,  0xDAA5,  \n    ");
-}
-
-TEST(WordChecksum, IsTheExclusiveOrOfTheWords) {
-    std::uint16_t checksum = 0;
-    for (std::uint16_t word : {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043})
-        checksum = WordChecksum(checksum, word);
-    EXPECT_EQ(checksum, 0x00C3);
-    EXPECT_EQ(WordChecksum(0xA5A5, 0xA5A5), 0);
 }
 
 } // namespace

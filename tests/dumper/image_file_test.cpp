@@ -1,7 +1,7 @@
 // The image file read through its window: reads at any offsets, in any
 // order and of any size, give the file's own bytes; and a second reading
 // finds any byte that was read and has changed since.
-#include "image_file.h"
+#include "coff/image_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST(ImageFile, ReadsAtAnyOffsetsGiveTheFilesBytes) {
     for (const Read& read : reads) {
         SCOPED_TRACE(std::to_string(read.offset) + " " + std::to_string(read.size));
         std::vector<std::uint8_t> got(read.size, 0xEE);
-        const ImageRead result = opened.file->readAt(read.offset, got);
+        const BytesRead result = opened.file->readAt(read.offset, got);
         const std::size_t present =
             read.offset >= bytes.size() ? 0 : std::min<std::uint64_t>(read.size, bytes.size() - read.offset);
         ASSERT_EQ(result.bytes, present);

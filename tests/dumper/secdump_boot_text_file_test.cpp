@@ -143,22 +143,27 @@ INSTANTIATE_TEST_SUITE_P(SecdumpBootTextFile, StoppedAtThePrompt,
 
 TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesNoTextThatLoads) {
     DumpDir dump(bigImage());
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(dump.run().status, 0x80);
-    const auto wholeRun = std::chrono::steady_clock::now() - started;
     const std::string whole = textOf(bigImageSections());
     ASSERT_EQ(firstDifferentLine(whole, dump.bootText()), "");
     ASSERT_GT(whole.size(), 10'000'000u);
 
+    // Signalled once the text has reached a size anywhere in its first
+    // mebibytes or at its end, or once the run has said that it is done.
     std::mt19937 random(20261222);
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int signal = attempt % 2 ? SIGKILL : SIGTERM;
-        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(wholeRun) *
-                           std::uniform_real_distribution<double>(0.2, 1.1)(random);
-        SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay.count()) + " us");
+        const auto reached = static_cast<std::uintmax_t>(
+            static_cast<double>(whole.size()) * std::uniform_real_distribution<double>(0.0, 1.1)(random));
+        SCOPED_TRACE(std::string(strsignal(signal)) + " once the text holds " + std::to_string(reached) +
+                     " bytes");
         writeFile(dump.dir.path() / "prog.out.c", OLD_TEXT);
         RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
-        std::this_thread::sleep_for(delay);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::file_size(dump.dir.path() / "prog.out.c") < reached &&
+               run.outputSoFar().find("Output file is") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         run.signal(signal);
         run.wait();
 
@@ -242,6 +247,44 @@ TEST(SecdumpBootTextFile, AClosedStandardOutputTakesNothingIn) {
     options.closedDescriptors = {1};
     EXPECT_EQ(runProcess(SECDUMP_EXE, DUMP, options).status, 0x80);
     EXPECT_EQ(dump.bootText(), small.text);
+}
+
+// Standard output and standard error closed together: both held on the
+// null device while the run waits at its prompt, and the text whole.
+TEST(SecdumpBootTextFile, StandardOutputAndErrorClosedTogetherAreHeldOnTheNullDevice) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    const std::string answer = dump.dir.file("answer");
+    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
+    options.standardInputFile = answer;
+    RunningProcess run("/bin/sh", {"-c", "echo $$ >pid && exec \"$0\" -out prog.out >&- 2>&-", SECDUMP_EXE},
+                       options);
+    // At the prompt: reading its answer from descriptor 0.
+    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    std::string pid;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pid = readOnceThere(dump.dir.path() / "pid");
+        if (!pid.empty() && pid.back() == '\n' &&
+            readOnceThere("/proc/" + pid.substr(0, pid.size() - 1) + "/syscall").rfind(reading, 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(pid.empty());
+    pid.pop_back();
+    for (const int descriptor : {1, 2}) {
+        SCOPED_TRACE(descriptor);
+        char held[64] = {};
+        EXPECT_GT(
+            readlink(("/proc/" + pid + "/fd/" + std::to_string(descriptor)).c_str(), held, sizeof held - 1),
+            0);
+        EXPECT_STREQ(held, "/dev/null");
+    }
+    writeFile(dump.dir.path() / "answer", "2\n");
+    EXPECT_EQ(run.wait().status, 0x80);
+    EXPECT_EQ(dump.bootText(), small.text);
+    EXPECT_EQ(dump.strayFiles({"answer", "pid"}), std::vector<std::string>{});
 }
 
 // Held on the null device, standard error takes no file of the run's place,
@@ -609,12 +652,14 @@ TEST(SecdumpBootTextFile, ARunKilledInADeepDirectoryLeavesNoTextThatLoads) {
         "for i in $(seq " + std::to_string(levels) + "); do cd -P " + component + " || exit 99; done";
 
     // Held once the first section's 400000 words are written (two writes of
-    // a mebibyte), at its line of the listing.
+    // a mebibyte), at its line of the listing, which goes out as the section
+    // ends: long before the text is whole.
     HeldRun held(top.path(), down, SECDUMP_PROMPT.size() + LISTING_HEAD.size());
     ASSERT_TRUE(held.waitUntilHeld());
-    EXPECT_GE(readThere("prog.out.c").size(), std::size_t{2} << 20);
-    held.run().kill();
     const std::string whole = textOf(bigImageSections());
+    EXPECT_GE(readThere("prog.out.c").size(), std::size_t{2} << 20);
+    EXPECT_LT(readThere("prog.out.c").size(), whole.size() / 2);
+    held.run().kill();
     const std::string left = readThere("prog.out.c");
     EXPECT_TRUE(leftByAStoppedRun(left, whole) && !left.empty())
         << "a boot text of " << left.size() << " bytes, beginning with " << left.substr(0, 10);

@@ -78,12 +78,22 @@ TEST_P(BothLayouts, TheBootTextHasTheHostsLineEnds) {
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(SMALL_BOOT_TEXT));
 }
 
+// Without -out no block reaches a boot text: none is made, and one that
+// is there already is neither emptied nor written.
 TEST_P(BothLayouts, WithoutOutTheListingIsTheSameAndNoFileIsMade) {
     const Image image = smallImage(GetParam());
     const DumpRun run = dumpImage(image, answerFor(image), false);
     EXPECT_EQ(run.output, SECDUMP_PROMPT + SMALL_LISTING);
     EXPECT_EQ(run.status, 0x80);
     EXPECT_FALSE(run.bootText);
+
+    TempDir dir;
+    const std::string older = "Section = old\nsrc_addr = 0x0 \n";
+    writeFile(dir.path() / "prog.out.c", older);
+    const DumpRun beside = dumpImage(dir, coff_image::build(image), answerFor(image), false);
+    EXPECT_EQ(beside.output, SECDUMP_PROMPT + SMALL_LISTING);
+    EXPECT_EQ(beside.status, 0x80);
+    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), older);
 }
 
 TEST_P(BothLayouts, PagesListAsProgOrDataAndBecomeTheSignedSpace) {

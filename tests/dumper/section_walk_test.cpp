@@ -1,8 +1,8 @@
 // The walk in this process, over an image whose reads fail part way: where
 // it stops, and the message that secdump prints for it.
+#include "coff/section_walk.h"
 #include "coff_image_writer.h"
 #include "secdump_runner.h"
-#include "section_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ class FailingImage final : public ImageSource {
 public:
     FailingImage(std::vector<std::uint8_t> bytes, std::uint64_t failingFrom)
         : bytes_(std::move(bytes)), failingFrom_(failingFrom) {}
-    ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    BytesRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (offset + into.size() <= failingFrom_)
             return MemoryImage(bytes_).readAt(offset, into);
-        const ImageRead before = MemoryImage(std::span(bytes_).first(failingFrom_)).readAt(offset, into);
+        const BytesRead before = MemoryImage(std::span(bytes_).first(failingFrom_)).readAt(offset, into);
         return {before.bytes, {READ_FAULT}};
     }
 
@@ -73,13 +73,12 @@ TEST(SectionWalk, AReadThatFailsStopsTheWalkWithTheSystemsReason) {
         std::ostringstream listing;
         std::string text;
         StringSink sink(text);
-        BlockWriter writer(&sink);
-        const WalkResult walk = SectionWalk(failing, "prog.out", CoffVersion::Coff2, writer, listing);
+        BlockWriter writer(sink);
+        const WalkResult walk = SectionWalk(failing, "prog.out", CoffVersion::Coff2, &writer, listing).run();
         EXPECT_EQ(listing.str(), c.listed);
         ASSERT_TRUE(walk.problem);
-        EXPECT_EQ(describeProblem("prog.out", *walk.problem), "Cannot read prog.out: " + c.message + ": " +
-                                                                  test_support::errorReasonText(EIO, 30) +
-                                                                  "\n");
+        EXPECT_EQ(describeProblem("prog.out", *walk.problem),
+                  "Cannot read prog.out: " + c.message + ": " + test_support::hostErrorText(EIO, 30) + "\n");
     }
 }
 

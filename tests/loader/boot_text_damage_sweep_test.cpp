@@ -7,7 +7,7 @@
 // own line, whatever the words it leaves (a NUL for the first byte as the
 // mark of a text that secdump did not complete). A cut text is refused where it
 // ends, or loads exactly the whole blocks before the cut.
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 #include "hostload_runner.h"
 #include "in_process_board.h"
 
@@ -47,7 +47,7 @@ SmallText smallBootText() {
     SmallText small;
     std::string text;
     secdump::StringSink sink(text);
-    secdump::BlockWriter writer(&sink);
+    secdump::BlockWriter writer(sink);
     std::array<std::uint16_t, secdump::MAX_BLOCK_WORDS> words{};
     for (std::size_t b = 0; b < BLOCKS.size(); ++b) {
         writer.flush();

@@ -1,6 +1,6 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 #include "text/boot_text_reader.h"
 #include "trickle_source.h"
 #include "two_blocks.h"
@@ -250,7 +250,7 @@ LargeBlocks largeBlocks() {
         words[i] = static_cast<std::uint16_t>(i * 0x9E37 ^ (i >> 5));
     std::string text;
     secdump::StringSink sink(text);
-    secdump::BlockWriter writer(&sink);
+    secdump::BlockWriter writer(sink);
     writer.writeSectionLine("big");
     writer.write({0, secdump::MAX_BLOCK_WORDS, 0x80, 0, words});
     writer.write({0, 7, 0x850, 0, words});

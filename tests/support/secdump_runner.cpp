@@ -1,11 +1,6 @@
 #include "secdump_runner.h"
 
-#include <cstring>
 #include <filesystem>
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace test_support {
 
@@ -41,28 +36,14 @@ DumpRun dumpImage(const coff_image::Image& image, const std::string& answer, boo
     return dumpImage(dir, coff_image::build(image), answer, withBootText);
 }
 
-#ifdef _WIN32
-std::string errorReasonText(int, unsigned long windowsError) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        windowsError, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer, length);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    std::string narrow;
-    for (const wchar_t c : text)
-        narrow += static_cast<char>(c); // the system's English texts are ASCII
-    return narrow + " (error " + std::to_string(windowsError) + ")";
-}
 std::string errorNumberText(int posixError, unsigned long windowsError) {
-    return errorReasonText(posixError, windowsError);
-}
+#ifdef _WIN32
+    return hostErrorText(posixError, windowsError);
 #else
-std::string errorReasonText(int posixError, unsigned long) { return std::strerror(posixError); }
-std::string errorNumberText(int posixError, unsigned long) { return "errno = " + std::to_string(posixError); }
+    (void)windowsError;
+    return "errno = " + std::to_string(posixError);
 #endif
+}
 
 std::string answerFor(const coff_image::Image& image) {
     return image.layout == coff_image::Layout::Coff1 ? "1\n" : "2\n";

@@ -37,10 +37,9 @@ DumpRun dumpImage(const coff_image::Image& image, const std::string& answer = "2
 
 // How secdump tells a host error after "cannot open file NAME.  ", given as
 // the host numbers it: "errno = N" on POSIX; on Windows the system's own
-// text and its code. As a reason (after a read's offset, say): strerror's
-// text on POSIX, the same on Windows.
+// text and its code, as hostErrorText gives it, which is also how secdump
+// tells a reason (after a read's offset, say) on every host.
 std::string errorNumberText(int posixError, unsigned long windowsError);
-std::string errorReasonText(int posixError, unsigned long windowsError);
 
 // The answer that selects the image's own layout.
 std::string answerFor(const coff_image::Image& image);

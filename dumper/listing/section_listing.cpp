@@ -1,8 +1,8 @@
-#include "section_listing.h"
+#include "listing/section_listing.h"
 
-#include "formatted_print.h"
-#include "shown_name.h"
-#include "time_stamp.h"
+#include "listing/formatted_print.h"
+#include "listing/shown_name.h"
+#include "listing/time_stamp.h"
 
 namespace secdump {
 

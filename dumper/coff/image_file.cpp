@@ -1,4 +1,4 @@
-#include "image_file.h"
+#include "coff/image_file.h"
 
 #include <xxhash.h>
 
@@ -48,7 +48,7 @@ ImageFile::ImageFile(FileHandle file)
 
 ImageFile::~ImageFile() { closeFile(file_); }
 
-ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+BytesRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     if (into.size() > WINDOW_SIZE)
         return fill(offset, into);
     const bool inWindow = offset >= windowOffset_ && offset - windowOffset_ + into.size() <= windowBytes_;
@@ -59,7 +59,7 @@ ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
         const std::size_t kept =
             fromWindow ? windowBytes_ - static_cast<std::size_t>(offset - windowOffset_) : 0;
         std::memmove(window_.get(), window_.get() + (windowBytes_ - kept), kept);
-        const ImageRead filled = fill(offset + kept, {window_.get() + kept, WINDOW_SIZE - kept});
+        const BytesRead filled = fill(offset + kept, {window_.get() + kept, WINDOW_SIZE - kept});
         windowOffset_ = offset;
         windowBytes_ = kept + filled.bytes;
         windowError_ = filled.error;
@@ -69,14 +69,14 @@ ImageRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
     return {bytes, bytes < into.size() ? windowError_ : HostError{}};
 }
 
-ImageRead ImageFile::fill(std::uint64_t offset, std::span<std::uint8_t> into) {
-    const FileRead got = secdump::readAt(file_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
+BytesRead ImageFile::fill(std::uint64_t offset, std::span<std::uint8_t> into) {
+    const BytesRead got = secdump::readAt(file_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
     XXH3_64bits_update(&fingerprint_->state, into.data(), got.bytes);
     if (!ranges_.empty() && ranges_.back().offset + ranges_.back().bytes == offset)
         ranges_.back().bytes += got.bytes;
     else if (got.bytes > 0)
         ranges_.push_back({offset, got.bytes});
-    return {got.bytes, got.error};
+    return got;
 }
 
 std::optional<ImageProblem> ImageFile::readAgain() {
@@ -88,7 +88,7 @@ std::optional<ImageProblem> ImageFile::readAgain() {
             const auto size =
                 static_cast<std::size_t>(std::min<std::uint64_t>(range.bytes - done, WINDOW_SIZE));
             const std::uint64_t offset = range.offset + done;
-            const FileRead got =
+            const BytesRead got =
                 secdump::readAt(file_, {reinterpret_cast<char*>(window_.get()), size}, offset);
             if (got.error)
                 return ImageProblem{"its second reading", ReadFailed{offset, got.error}};

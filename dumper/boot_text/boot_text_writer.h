@@ -2,8 +2,8 @@
 // hexadecimal words, each block with its destination and a checksum.
 #pragma once
 
-#include "data_lines.h"
-#include "text_sink.h"
+#include "boot_text/data_lines.h"
+#include "boot_text/text_sink.h"
 
 #include <array>
 #include <cstddef>
@@ -27,23 +27,19 @@ struct BootBlock {
 };
 
 // One step of a block's checksum: the running value folded with one word.
-constexpr std::uint16_t WordChecksum(std::uint16_t running, std::uint16_t word) {
+constexpr std::uint16_t wordChecksum(std::uint16_t running, std::uint16_t word) {
     return static_cast<std::uint16_t>(running ^ word);
 }
 
-// Appends section lines and blocks to the boot text. Without a boot text
-// (no -out) it writes nothing, so that the walk can hand it every block
-// either way. The text is gathered in one fixed buffer and written a
-// mebibyte at a time, so that every write is whole pages at a page
-// boundary; flush() writes the rest, and only a writer that is flushed has
-// written everything.
+// Appends section lines and blocks to the boot text. The text is gathered
+// in one buffer and written a mebibyte at a time, so that every write is
+// whole pages at a page boundary; flush() writes the rest, and only a
+// writer that is flushed has written everything.
 class BlockWriter {
 public:
-    explicit BlockWriter(TextSink* bootText);
+    explicit BlockWriter(TextSink& bootText);
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
-
-    bool BootTextEnabled() const { return bootText_ != nullptr; }
 
     void writeSectionLine(std::string_view sectionName);
     void write(const BootBlock& block);
@@ -58,7 +54,7 @@ public:
     // lines: 2 + 19.
     static constexpr std::size_t HEADER_TEXT_MOST = 94;
     static constexpr std::size_t CHECKSUM_TEXT_MOST = 21;
-    // The room that one block's text needs: its header, its words with the
+    // The space that one block's text needs: its header, its words with the
     // "\n    " before every fourth, its checksum, and the bytes that the
     // data lines' formatter may write past their end.
     static constexpr std::size_t BLOCK_TEXT_CAPACITY = HEADER_TEXT_MOST + MAX_BLOCK_WORDS * WORD_TEXT_SIZE +
@@ -70,10 +66,12 @@ public:
     static constexpr std::size_t WRITE_SIZE = std::size_t{1} << 20;
 
 private:
-    char* room(); // where the next line or block goes, with room for a whole block
+    // Where the next line or block goes, with space for the longest block
+    // behind it.
+    char* spaceForABlock();
     void writeOut(std::size_t bytes);
 
-    TextSink* bootText_;
+    TextSink& bootText_;
     // It grows with the text, to WRITE_SIZE + BLOCK_TEXT_CAPACITY at the
     // most, so that a small image needs no more than a small one's worth.
     std::unique_ptr<char[]> buffer_;

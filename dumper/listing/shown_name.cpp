@@ -1,4 +1,4 @@
-#include "shown_name.h"
+#include "listing/shown_name.h"
 
 #include <cstddef>
 

@@ -1,12 +1,9 @@
-#include "section_walk.h"
+#include "coff/section_walk.h"
 
-#include "little_endian_reader.h"
-#include "section_listing.h"
-#include "shown_name.h"
+#include "coff/little_endian_reader.h"
+#include "listing/shown_name.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
 
 namespace secdump {
 namespace {
@@ -18,38 +15,6 @@ constexpr const char* CODE_SECTION = ".text";
 
 // DSP word addresses are 32 bits.
 constexpr std::uint64_t DSP_ADDRESS_COUNT = std::uint64_t{1} << 32;
-
-// What the walk does with one section.
-struct SectionRole {
-    std::uint32_t sizeInWords = 0; // as listed, and as dumped
-    enum class Words {
-        Listed,         // only listed
-        Dumped,         // handed to the block writer, block by block
-        ImpossibleSize, // listed: a size negative as a signed number, which no boot text may carry
-    } words = Words::Listed;
-    bool givesEntryAddress = false; // its physical address is the run's entry address
-};
-
-// The one rule for which sections are dumped and which gives the entry
-// address. A section without raw data (its position 0) has nothing to dump,
-// whatever its size field says, and is listed with size 0; the
-// cross-reference section is never dumped; a size with its top bit set,
-// negative as a signed number, is not a size that DSP memory holds (2^31
-// words or more). The optional header, which may hold an entry address, is
-// never read: the program starts where the code section begins, when the
-// linker has put that section first.
-SectionRole roleOf(int index, const CoffSectionHeader& header) {
-    SectionRole role;
-    role.sizeInWords = header.rawDataPosition == 0 ? 0 : header.sizeInWords;
-    role.givesEntryAddress = index == 1 && header.name == CODE_SECTION;
-    if (role.sizeInWords == 0 || header.name == CROSS_REFERENCE_SECTION)
-        role.words = SectionRole::Words::Listed;
-    else if (static_cast<std::int32_t>(role.sizeInWords) < 0)
-        role.words = SectionRole::Words::ImpossibleSize;
-    else
-        role.words = SectionRole::Words::Dumped;
-    return role;
-}
 
 // The name of a dumped section must hold no ASCII control character when a
 // boot text is written. A line feed would end its section line early, and
@@ -73,50 +38,33 @@ std::string sectionPart(int index, const CoffSectionHeader& header) {
     return sectionPart(index, header.name);
 }
 
-class Walk {
-public:
-    Walk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter& writer,
-         std::ostream& listing)
-        : image_(image), imagePath_(imagePath), layout_(sectionHeaderLayout(version)), writer_(writer),
-          listing_(listing) {}
+} // namespace
 
-    WalkResult run();
-
-private:
-    // `namePart` says which part of the image the bytes are; it is only
-    // called when the read fails.
-    template <typename NamePart>
-    std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
-                                            const NamePart& namePart);
-    std::optional<ImageProblem> refusal(int index, const CoffSectionHeader& header, const SectionRole& role);
-    std::optional<ImageProblem> overlap(int index, const CoffSectionHeader& header,
-                                        std::uint32_t sizeInWords);
-    std::optional<ImageProblem> dumpSection(int index, const CoffSectionHeader& header,
-                                            std::uint32_t sizeInWords);
-
-    ImageSource& image_;
-    const std::string& imagePath_;
-    SectionHeaderLayout layout_;
-    BlockWriter& writer_;
-    SectionListing listing_;
-    std::array<std::uint8_t, MAX_BLOCK_WORDS * BYTES_PER_WORD> blockBytes_{};
-    std::array<std::uint16_t, MAX_BLOCK_WORDS> blockWords_{};
-    std::uint64_t headersEnd_ = 0; // the offset that the last section header ends at
-    // The bytes that dumped sections' words take, from where they begin to
-    // where they end, with the section: at most 65535, none of them
-    // overlapping another.
-    struct DumpedWords {
-        std::uint64_t end;
-        int index;
-        std::string name; // as in the header: no longer than 8 bytes, and held in place
-    };
-    std::map<std::uint64_t, DumpedWords> dumpedWords_;
-};
+// The one rule for which sections are dumped and which gives the entry
+// address. A section without raw data (its position 0) has nothing to dump,
+// whatever its size field says, and is listed with size 0; the
+// cross-reference section is never dumped; a size with its top bit set,
+// negative as a signed number, is not a size that DSP memory holds (2^31
+// words or more). The optional header, which may hold an entry address, is
+// never read: the program starts where the code section begins, when the
+// linker has put that section first.
+SectionRole roleOf(int index, const CoffSectionHeader& header) {
+    SectionRole role;
+    role.sizeInWords = header.rawDataPosition == 0 ? 0 : header.sizeInWords;
+    role.givesEntryAddress = index == 1 && header.name == CODE_SECTION;
+    if (role.sizeInWords == 0 || header.name == CROSS_REFERENCE_SECTION)
+        role.words = SectionRole::Words::Listed;
+    else if (static_cast<std::int32_t>(role.sizeInWords) < 0)
+        role.words = SectionRole::Words::ImpossibleSize;
+    else
+        role.words = SectionRole::Words::Dumped;
+    return role;
+}
 
 template <typename NamePart>
-std::optional<ImageProblem> Walk::readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
-                                              const NamePart& namePart) {
-    const ImageRead got = image_.readAt(offset, into);
+std::optional<ImageProblem> SectionWalk::readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
+                                                     const NamePart& namePart) {
+    const BytesRead got = image_.readAt(offset, into);
     if (got.error)
         return ImageProblem{namePart(), ReadFailed{offset, got.error}};
     if (got.bytes < into.size())
@@ -124,7 +72,7 @@ std::optional<ImageProblem> Walk::readExactly(std::span<std::uint8_t> into, std:
     return std::nullopt;
 }
 
-WalkResult Walk::run() {
+WalkResult SectionWalk::run() {
     WalkResult result;
     std::array<std::uint8_t, coff_file_header::SIZE> fileHeaderBytes{};
     if ((result.problem = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
@@ -161,15 +109,15 @@ WalkResult Walk::run() {
 }
 
 // What stops the walk at a section that no boot text may carry.
-std::optional<ImageProblem> Walk::refusal(int index, const CoffSectionHeader& header,
-                                          const SectionRole& role) {
+std::optional<ImageProblem> SectionWalk::refusal(int index, const CoffSectionHeader& header,
+                                                 const SectionRole& role) {
     switch (role.words) {
     case SectionRole::Words::Listed:
         return std::nullopt;
     case SectionRole::Words::ImpossibleSize:
         // Damage, with a boot text: one flipped bit would drop the section
         // from the text unseen.
-        if (writer_.BootTextEnabled())
+        if (writer_)
             return ImageProblem{sectionPart(index, header), ImpossibleSize{role.sizeInWords}};
         return std::nullopt;
     case SectionRole::Words::Dumped:
@@ -180,7 +128,7 @@ std::optional<ImageProblem> Walk::refusal(int index, const CoffSectionHeader& he
     if (std::uint64_t{header.physicalAddress} + role.sizeInWords > DSP_ADDRESS_COUNT)
         return ImageProblem{sectionPart(index, header),
                             PastLastAddress{header.physicalAddress, role.sizeInWords}};
-    if (writer_.BootTextEnabled()) {
+    if (writer_) {
         if (const auto control = controlCharacterIn(header.name))
             return ImageProblem{sectionPart(index, header), UnwritableName{*control}};
         return overlap(index, header, role.sizeInWords);
@@ -192,8 +140,8 @@ std::optional<ImageProblem> Walk::refusal(int index, const CoffSectionHeader& he
 // text: the same bytes dumped many times over would make a text far larger
 // than the image, with no bound but 65535 sections of 2^31 words. The
 // listing shows such sections as they are.
-std::optional<ImageProblem> Walk::overlap(int index, const CoffSectionHeader& header,
-                                          std::uint32_t sizeInWords) {
+std::optional<ImageProblem> SectionWalk::overlap(int index, const CoffSectionHeader& header,
+                                                 std::uint32_t sizeInWords) {
     const std::uint64_t begin = header.rawDataPosition;
     const std::uint64_t end = begin + std::uint64_t{sizeInWords} * BYTES_PER_WORD;
     if (begin < headersEnd_)
@@ -214,9 +162,10 @@ std::optional<ImageProblem> Walk::overlap(int index, const CoffSectionHeader& he
     return std::nullopt;
 }
 
-std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader& header,
-                                              std::uint32_t sizeInWords) {
-    writer_.writeSectionLine(header.name);
+std::optional<ImageProblem> SectionWalk::dumpSection(int index, const CoffSectionHeader& header,
+                                                     std::uint32_t sizeInWords) {
+    if (writer_)
+        writer_->writeSectionLine(header.name);
     std::uint32_t wordsDone = 0;
     while (wordsDone < sizeInWords) {
         const auto count =
@@ -234,17 +183,11 @@ std::optional<ImageProblem> Walk::dumpSection(int index, const CoffSectionHeader
         // Word i is bytes 2i and 2i + 1, low byte first, whatever the host's order.
         LittleEndianReader(bytes).u16s(0, std::span(blockWords_).first(count));
 
-        writer_.write(BootBlock{0, count, header.physicalAddress + wordsDone, header.page, blockWords_});
+        if (writer_)
+            writer_->write(BootBlock{0, count, header.physicalAddress + wordsDone, header.page, blockWords_});
         wordsDone += count;
     }
     return std::nullopt;
-}
-
-} // namespace
-
-WalkResult SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version,
-                       BlockWriter& writer, std::ostream& listing) {
-    return Walk(image, imagePath, version, writer, listing).run();
 }
 
 } // namespace secdump

@@ -1,7 +1,7 @@
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 
-#include "coff_records.h"
-#include "data_lines.h"
+#include "boot_text/data_lines.h"
+#include "coff/coff_records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,28 +23,28 @@ constexpr const char* CHECKSUM_FORMAT = "\n\n"
 
 } // namespace
 
-BlockWriter::BlockWriter(TextSink* bootText) : bootText_(bootText) {}
+BlockWriter::BlockWriter(TextSink& bootText) : bootText_(bootText) {}
 
 void BlockWriter::writeOut(std::size_t bytes) {
     // After a failed write nothing more is written: the text is lost anyway.
     if (writeError_ == 0)
-        writeError_ = bootText_->write({buffer_.get(), bytes});
+        writeError_ = bootText_.write({buffer_.get(), bytes});
     std::memmove(buffer_.get(), buffer_.get() + bytes, used_ - bytes);
     used_ -= bytes;
 }
 
 int BlockWriter::flush() {
-    if (BootTextEnabled() && used_ > 0)
+    if (used_ > 0)
         writeOut(used_);
     return writeError_;
 }
 
-char* BlockWriter::room() {
+char* BlockWriter::spaceForABlock() {
     // Below WRITE_SIZE gathered, a whole block fits behind it.
     if (used_ >= WRITE_SIZE)
         writeOut(WRITE_SIZE);
     if (capacity_ - used_ < BLOCK_TEXT_CAPACITY) {
-        // Room for two blocks first, then at once for all: growing no
+        // Space for two blocks first, then at once for all: growing no
         // further, a large text never holds two large buffers at a time.
         const std::size_t grown = capacity_ == 0 ? 2 * BLOCK_TEXT_CAPACITY : WRITE_SIZE + BLOCK_TEXT_CAPACITY;
         auto buffer = std::make_unique_for_overwrite<char[]>(grown);
@@ -57,13 +57,11 @@ char* BlockWriter::room() {
 }
 
 void BlockWriter::writeSectionLine(std::string_view sectionName) {
-    if (!BootTextEnabled())
-        return;
     // Anything longer is the caller's fault, never the image's: its field
     // holds no more.
     if (sectionName.size() > coff_section_header::NAME_SIZE)
         throw std::logic_error("section name longer than 8 characters");
-    char* at = room();
+    char* at = spaceForABlock();
     at = std::copy(SECTION_LINE_KEY.begin(), SECTION_LINE_KEY.end(), at);
     at = std::copy(sectionName.begin(), sectionName.end(), at);
     *at++ = '\n';
@@ -71,12 +69,10 @@ void BlockWriter::writeSectionLine(std::string_view sectionName) {
 }
 
 void BlockWriter::write(const BootBlock& block) {
-    if (!BootTextEnabled())
-        return;
     if (block.length < 1 || block.length > MAX_BLOCK_WORDS)
         throw std::logic_error("block length outside 1 to MAX_BLOCK_WORDS");
 
-    char* const begin = room();
+    char* const begin = spaceForABlock();
     char* const end = begin + BLOCK_TEXT_CAPACITY;
     char* at = begin;
     at += std::snprintf(at, static_cast<std::size_t>(end - at), HEADER_FORMAT, block.src_addr, block.length,
@@ -90,7 +86,7 @@ void BlockWriter::write(const BootBlock& block) {
         at = appendWord(at, block.words[j]);
     std::uint16_t checksum = 0;
     for (std::size_t j = 0; j < block.length; ++j)
-        checksum = WordChecksum(checksum, block.words[j]);
+        checksum = wordChecksum(checksum, block.words[j]);
     at += std::snprintf(at, static_cast<std::size_t>(end - at), CHECKSUM_FORMAT,
                         static_cast<unsigned>(checksum));
     used_ = static_cast<std::size_t>(at - buffer_.get());

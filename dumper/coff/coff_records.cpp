@@ -1,6 +1,6 @@
-#include "coff_records.h"
+#include "coff/coff_records.h"
 
-#include "little_endian_reader.h"
+#include "coff/little_endian_reader.h"
 
 #include <algorithm>
 

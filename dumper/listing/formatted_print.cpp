@@ -1,4 +1,4 @@
-#include "formatted_print.h"
+#include "listing/formatted_print.h"
 
 #include <cstdarg>
 #include <cstdio>

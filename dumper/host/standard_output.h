@@ -4,7 +4,7 @@
 // well.
 #pragma once
 
-#include "host_file.h"
+#include "host/host_error.h"
 
 #include <array>
 #include <streambuf>

@@ -1,4 +1,4 @@
-#include "data_lines.h"
+#include "boot_text/data_lines.h"
 
 #include <algorithm>
 #include <array>

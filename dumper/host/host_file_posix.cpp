@@ -1,4 +1,4 @@
-#include "host_file.h"
+#include "host/host_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -78,8 +78,8 @@ FileIdentity identityOfName(const std::string& name) {
     return ::stat(name.c_str(), &status) == 0 ? identityFrom(status) : FileIdentity{};
 }
 
-FileRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
-    FileRead result;
+BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
+    BytesRead result;
     constexpr auto LAST_OFFSET = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     while (result.bytes < into.size() && offset + result.bytes <= LAST_OFFSET) {
         const ssize_t got = ::pread(descriptorOf(file), into.data() + result.bytes,
@@ -124,14 +124,5 @@ LockAttempt lockFile(FileHandle file, bool waiting) {
 }
 
 void unlockFile(FileHandle file) { ::flock(descriptorOf(file), LOCK_UN); }
-
-void holdStandardDescriptors() {
-    // The lowest free descriptor is the one found closed.
-    for (int descriptor = 0; descriptor <= 2; ++descriptor)
-        if (::fcntl(descriptor, F_GETFD) == -1)
-            ::open("/dev/null", O_RDWR);
-}
-
-HostError writeStandardOutput(std::string_view text) { return writeText(STDOUT_FILENO, text); }
 
 } // namespace secdump

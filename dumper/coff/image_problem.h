@@ -2,7 +2,7 @@
 // found back to the front end, which prints it.
 #pragma once
 
-#include "host_file.h"
+#include "host/host_error.h"
 
 #include <cstddef>
 #include <cstdint>

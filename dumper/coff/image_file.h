@@ -9,7 +9,8 @@
 // clock changes no time stamp, but it changes the bytes.
 #pragma once
 
-#include "image_source.h"
+#include "coff/image_source.h"
+#include "host/host_file.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ public:
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+    BytesRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
     std::optional<ImageProblem> readAgain() override;
 
     // 65 blocks of 2000 words to a read call. (On an image of 16 MB a read for
@@ -42,7 +43,7 @@ public:
 private:
     explicit ImageFile(FileHandle file);
     // Reads from the file, and folds what it read into the fingerprint.
-    ImageRead fill(std::uint64_t offset, std::span<std::uint8_t> into);
+    BytesRead fill(std::uint64_t offset, std::span<std::uint8_t> into);
 
     FileHandle file_;
     struct Fingerprint;

@@ -1,6 +1,6 @@
-#include "standard_output.h"
+#include "host/standard_output.h"
 
-#include "host_file.h"
+#include "host/standard_streams.h"
 
 #include <string_view>
 

@@ -13,8 +13,8 @@
 // a boot text and the next run writes over. A run that fails empties it.
 #pragma once
 
-#include "host_file.h"
-#include "text_sink.h"
+#include "boot_text/text_sink.h"
+#include "host/host_file.h"
 
 #include <functional>
 #include <memory>

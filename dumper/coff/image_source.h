@@ -3,8 +3,8 @@
 // so that nothing depends on where an earlier read left off.
 #pragma once
 
-#include "host_file.h"
-#include "image_problem.h"
+#include "coff/image_problem.h"
+#include "host/host_error.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,16 +14,11 @@
 
 namespace secdump {
 
-struct ImageRead {
-    std::size_t bytes = 0; // fewer than asked for: the image ends first, or a read failed
-    HostError error;       // of the read that failed
-};
-
 class ImageSource {
 public:
     virtual ~ImageSource() = default;
     // Fills `into` from `offset` on, as far as the image reaches.
-    virtual ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+    virtual BytesRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     // After the walk: whether the bytes it read are the image's bytes still
     // (ImageChanged when they are not), read a second time. Bytes in
     // memory do not change.
@@ -33,7 +28,7 @@ public:
 class MemoryImage final : public ImageSource {
 public:
     explicit MemoryImage(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    ImageRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    BytesRead readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (offset >= bytes_.size())
             return {};
         const auto from = bytes_.subspan(static_cast<std::size_t>(offset));

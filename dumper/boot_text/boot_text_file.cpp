@@ -1,6 +1,6 @@
-#include "boot_text_file.h"
+#include "boot_text/boot_text_file.h"
 
-#include "boot_text_writer.h"
+#include "boot_text/boot_text_writer.h"
 
 #include <string_view>
 
@@ -47,7 +47,7 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
     // Looked at through the descriptor that is written, under the lock: the
     // file looked at is the one emptied.
     char start[SECTION_LINE_KEY.size()];
-    const FileRead got = readAt(opened.file, start, 0);
+    const BytesRead got = readAt(opened.file, start, 0);
     if (got.error)
         return leftAsItIs(got.error);
     if (!beginsAsABootText({start, got.bytes}))

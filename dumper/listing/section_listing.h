@@ -3,7 +3,7 @@
 // section, and the entry point, in the forms users and their scripts read.
 #pragma once
 
-#include "coff_records.h"
+#include "coff/coff_records.h"
 
 #include <cstdint>
 #include <ostream>

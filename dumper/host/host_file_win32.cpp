@@ -1,4 +1,6 @@
-#include "host_file.h"
+#include "host/host_file.h"
+
+#include "host/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -11,14 +13,6 @@ namespace {
 HostError lastError() { return {static_cast<int>(GetLastError())}; }
 
 HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
-
-std::wstring wideText(std::string_view utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
 
 // Every other process may read, write, rename and remove the file while it
 // is open here: a loader reading it does not stop a run, nor a run a load.
@@ -108,8 +102,8 @@ FileIdentity identityOfName(const std::string& name) {
     return known ? identityFrom(information) : FileIdentity{};
 }
 
-FileRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
-    FileRead result;
+BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
+    BytesRead result;
     while (result.bytes < into.size()) {
         DWORD got = 0;
         OVERLAPPED where = at(offset + result.bytes);
@@ -168,22 +162,6 @@ LockAttempt lockFile(FileHandle file, bool waiting) {
 void unlockFile(FileHandle file) {
     OVERLAPPED start{};
     UnlockFileEx(handleOf(file), 0, WHOLE_FILE, WHOLE_FILE, &start);
-}
-
-// Windows' C runtime keeps the standard streams' places, open or not.
-void holdStandardDescriptors() {}
-
-HostError writeStandardOutput(std::string_view text) {
-    return writeText(reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), text);
-}
-
-std::string utf8Text(std::wstring_view wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
 }
 
 } // namespace secdump

@@ -1,4 +1,6 @@
-#include "time_stamp.h"
+#include "listing/time_stamp.h"
+
+#include "listing/local_time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,14 +8,6 @@
 
 namespace secdump {
 namespace {
-
-bool toLocalTime(std::time_t seconds, std::tm& local) {
-#ifdef _WIN32
-    return localtime_s(&local, &seconds) == 0;
-#else
-    return localtime_r(&seconds, &local) != nullptr;
-#endif
-}
 
 std::string fallback(std::int32_t secondsSince1970) {
     char text[40]; // the words and a 32-bit number

@@ -1,0 +1,3 @@
+#include "secdump_main.h"
+
+int main(int argc, char** argv) { return secdump::secdumpMain(argc, argv); }

@@ -10,7 +10,7 @@
 #include "host/file_calls.h"
 #include "host/shown_path.h"
 #include "load/boot_loader.h"
-#include "text/file_source.h"
+#include "host/file_source.h"
 
 #include <exception>
 #include <iostream>

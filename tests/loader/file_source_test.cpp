@@ -6,7 +6,7 @@
 #include "process_runner.h"
 #include "temp_dir.h"
 #include "text/boot_text_reader.h"
-#include "text/file_source.h"
+#include "host/file_source.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>

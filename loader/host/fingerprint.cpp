@@ -1,4 +1,4 @@
-#include "text/fingerprint.h"
+#include "host/fingerprint.h"
 
 #include <xxhash.h>
 

@@ -1,4 +1,4 @@
-#include "text/file_source.h"
+#include "host/file_source.h"
 
 #include <algorithm>
 #include <cerrno>

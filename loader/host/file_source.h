@@ -6,7 +6,7 @@
 
 #include "host/file_calls.h"
 #include "text/byte_source.h"
-#include "text/fingerprint.h"
+#include "host/fingerprint.h"
 
 #include <cstdint>
 #include <memory>

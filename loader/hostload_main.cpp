@@ -8,9 +8,9 @@
 #include "driver/driver_messages.h"
 #include "driver/library_driver.h"
 #include "host/file_calls.h"
+#include "host/file_source.h"
 #include "host/shown_path.h"
 #include "load/boot_loader.h"
-#include "host/file_source.h"
 
 #include <exception>
 #include <iostream>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "host/file_calls.h"
-#include "text/byte_source.h"
 #include "host/fingerprint.h"
+#include "text/byte_source.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
 // FileSource on real files: what it opens, and a boot text that changes on
 // disk while the reader reads it, known by a second reading of its bytes.
 #include "host/file_calls.h"
+#include "host/file_source.h"
 #include "host_expectations.h"
 #include "interrupting_signals.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 #include "text/boot_text_reader.h"
-#include "host/file_source.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>

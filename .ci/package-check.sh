@@ -68,7 +68,7 @@ if [[ $kind == zip ]]; then
   # README.txt's line, typed at a Command Prompt in the unpacked folder: as a
   # batch file, which cmd runs line for line as typed; under the build's own
   # Wine, in its prefix.
-  line=$(grep '^    cmd /c "echo 2| ' "$readme" | tr -d '\r' | sed 's/^    //')
+  line=$({ grep '^    cmd /c "' "$readme" || true; } | tr -d '\r' | sed 's/^    //')
   [[ $(wc -l <<<"$line") == 1 && -n $line ]] || fail "README.txt has not one line that runs the chain"
   printf '%s\r\n' "$line" >"$work/try-it.bat"
   status=0
@@ -109,7 +109,7 @@ for prefix in "$work/root/usr" "$work/installed"; do
   # for another prefix; its temporary directory under $work.
   examples=$prefix/share/doc/dsk-boot-tools/examples
   cmp "$examples/demo.out" "$source/examples/demo.out"
-  line=$(grep '^  cd "$(mktemp -d)" && ' "$examples/README.examples" | sed 's/^  //')
+  line=$({ grep '^  cd ' "$examples/README.examples" || true; } | sed 's/^  //')
   [[ $(wc -l <<<"$line") == 1 && -n $line ]] || fail "README.examples has not one line that runs the chain"
   mkdir -p "$work/tmp"
   shown=$(cd / && env -u HOSTLOAD_DRIVER -u LD_LIBRARY_PATH -u EVMDSK54X_MEMORY TMPDIR="$work/tmp" PATH="$prefix/bin:$PATH" \

@@ -24,18 +24,20 @@ for tree in "${trees[@]}"; do
       cmake --build --preset "$preset" -j "$jobs" >/dev/null
       build=build
       [[ $preset == default ]] || build=build-$preset
-      cpack --config "$build/CPackConfig.cmake" -B "$tree/packages" >/dev/null
+      # As the README packs: from the source tree, into the build directory.
+      cpack --config "$build/CPackConfig.cmake" >/dev/null
     )
   done
 done
 
-first=${trees[0]}/packages
-second=${trees[1]}/packages
 count=0
-for package in "$first"/*.deb "$first"/*.zip; do
-  cmp "$package" "$second/$(basename "$package")" \
+names=""
+for package in "${trees[0]}"/build/*.deb "${trees[0]}"/build-mingw/*.zip "${trees[0]}"/build-mingw32/*.zip; do
+  [[ -f $package ]] || continue
+  cmp "$package" "${trees[1]}/${package#"${trees[0]}"/}" \
     || { echo "$(basename "$package") differs between the two checkouts"; exit 1; }
   count=$((count + 1))
+  names+="$(basename "$package") "
 done
 [[ $count == 3 ]] || { echo "expected a .deb and two zips, found $count packages"; exit 1; }
-echo "reproducible packages: $(cd "$first" && ls *.deb *.zip | tr '\n' ' ')are byte for byte the same from both checkouts"
+echo "reproducible packages: ${names}are byte for byte the same from both checkouts"

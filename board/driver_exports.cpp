@@ -1,6 +1,6 @@
-// The nine functions of the driver library: one simulated board for the
-// whole process, with its settings, journal and faults from the process
-// environment.
+// The nine functions of the driver library, and the line that says what it
+// is: one simulated board for the whole process, with its settings, journal
+// and faults from the process environment.
 #include "driver_exports.h"
 
 #include "simulated_driver.h"
@@ -46,7 +46,9 @@ template <typename Result, typename Work> Result guarded(Result failure, Work wo
 
 } // namespace
 
-// C functions, as driver_exports.h declares them.
+// C names, as driver_exports.h declares them.
+const char evmdsk54x_simulated_board[] = "the simulated board: no hardware is touched";
+
 std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,
                                            std::int32_t constant) {
     return guarded(std::int32_t{-1}, [&] {

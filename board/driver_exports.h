@@ -2,7 +2,9 @@
 // board maker's library declares them: C names and types, handles as
 // opaque 32-bit values, counts and addresses in 16-bit DSP words.
 // evmdsk54x_open fails with -1, evmdsk54x_hpi_open with 0, every other
-// function with 0 (and succeeds with 1).
+// function with 0 (and succeeds with 1). Beside them, one line of text
+// that says what this library is, for a program that looks it up by name
+// to tell the simulation from a board's driver wherever the file lies.
 //
 // The build gives EVMDSK54X_EXPORT, the host's attribute that exports a
 // function from a shared library, and EVMDSK54X_CALL, the calling
@@ -13,6 +15,9 @@
 #include <cstdint>
 
 extern "C" {
+
+// NOLINTNEXTLINE(readability-identifier-naming): the name that programs look up.
+EVMDSK54X_EXPORT extern const char evmdsk54x_simulated_board[];
 
 EVMDSK54X_EXPORT std::int32_t EVMDSK54X_CALL evmdsk54x_open(std::uint16_t port, std::int32_t setting1,
                                                             std::int32_t setting2, std::int32_t constant);

@@ -1,10 +1,19 @@
 #include "simulated_board.h"
 
+#include "shown_number.h"
+
 namespace board {
 
 std::int32_t SimulatedBoard::open(std::uint16_t port, const BoardSettings& settings, std::string& problem) {
-    if (isOpen() || port != BOARD_PORT_ADDRESS)
+    if (isOpen())
         return -1;
+    if (port != settings.port) {
+        // As a board at another port, or none, would be: not there. The
+        // word says which port a run on the simulation should name.
+        problem = "evmdsk54x: no board at port " + hex(port) + ": the simulated board answers at port " +
+                  hex(settings.port) + " (EVMDSK54X_PORT)";
+        return -1;
+    }
     memory_.reset();
     std::unique_ptr<DspMemory> memory;
     if (settings.memoryPath.empty()) {

@@ -13,8 +13,6 @@
 
 namespace board {
 
-// The board answers at this port only.
-inline constexpr std::uint16_t BOARD_PORT_ADDRESS = 0x378;
 // A nonzero word written to this location completes the boot: the DSP
 // starts, whether the word came with a block write or a single write.
 inline constexpr std::uint32_t BOOT_ENTRY_LOCATION = 0x7F;
@@ -25,8 +23,9 @@ inline constexpr std::uint32_t OTHER_HPI_HANDLE = 0x4851;
 
 class SimulatedBoard {
 public:
-    // The handle, or -1. `problem` is set when the failure deserves a word
-    // to the user (the memory file is busy or cannot be used).
+    // The handle, or -1. The board answers only at the port its settings
+    // name. `problem` is set when the failure deserves a word to the user
+    // (no board at that port; the memory file is busy or cannot be used).
     std::int32_t open(std::uint16_t port, const BoardSettings& settings, std::string& problem);
     std::uint32_t hpiOpen(std::int32_t board);
     bool resetDsp(std::int32_t board);

@@ -1,16 +1,12 @@
 #include "simulated_driver.h"
 
+#include "shown_number.h"
+
 #include <cstdio>
 #include <utility>
 
 namespace board {
 namespace {
-
-std::string hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 std::int32_t asResult(bool success) { return success ? 1 : 0; }
 
@@ -59,10 +55,10 @@ std::int32_t SimulatedDriver::evmdsk54x_open(std::uint16_t port, std::int32_t se
     const auto& good = std::get<BoardSettings>(settings);
     faults_ = good.faults;
     return call(DriverFunction::Open, std::int32_t{-1}, arguments, [&] {
-        std::string busy;
-        const std::int32_t handle = board_.open(port, good, busy);
-        if (!busy.empty())
-            tellUser(busy);
+        std::string unavailable;
+        const std::int32_t handle = board_.open(port, good, unavailable);
+        if (!unavailable.empty())
+            tellUser(unavailable);
         return handle;
     });
 }

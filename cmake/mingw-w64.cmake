@@ -1,5 +1,6 @@
 # What both MinGW-w64 toolchain files share: Debian's cross compilers for
-# DSK_MINGW_PROCESSOR, and Wine as the emulator that runs the tests.
+# DSK_MINGW_PROCESSOR, and Wine as the emulator that runs the tests, with
+# its prefix in the build tree (<build>/wineprefix) unless WINEPREFIX is set.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${DSK_MINGW_PROCESSOR})
 set(triple ${DSK_MINGW_PROCESSOR}-w64-mingw32)
@@ -22,5 +23,12 @@ if(NOT DSK_WINE)
   find_program(DSK_WINE NAMES ${DSK_WINE_LOADER} wine)
 endif()
 if(DSK_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${DSK_WINE})
+  # Every Wine run of the build and its tests (the tests' configure, their
+  # discovery, ctest) goes through this, which keeps Wine's prefix in the
+  # build tree unless the caller chose one.
+  set(DSK_WINE_RUNNER ${CMAKE_BINARY_DIR}/wine-in-build-tree)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/wine-in-build-tree.sh.in ${DSK_WINE_RUNNER} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                 WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DSK_WINE_RUNNER})
 endif()

@@ -43,6 +43,13 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
                             "a signed 32-bit handle other than -1, which means failure");
         settings.openHandle = static_cast<std::int32_t>(*number);
     }
+
+    if (auto port = valueOf(environment, "EVMDSK54X_PORT"); !port.empty()) {
+        const auto number = parseSettingNumber(port);
+        if (!number || *number == 0 || *number > UINT16_MAX)
+            return badValue("EVMDSK54X_PORT", port, "a port's I/O base address from 1 to 0xFFFF");
+        settings.port = static_cast<std::uint16_t>(*number);
+    }
     return settings;
 }
 

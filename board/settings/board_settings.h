@@ -18,12 +18,16 @@ inline constexpr std::uint32_t DEFAULT_MEMORY_WORDS = 65536;
 inline constexpr std::uint32_t LARGEST_MEMORY_WORDS = 8388608;
 // What an open returns unless EVMDSK54X_OPEN_HANDLE says otherwise.
 inline constexpr std::int32_t DEFAULT_OPEN_HANDLE = 1;
+// The I/O base at which the board answers unless EVMDSK54X_PORT says
+// otherwise: a PC's first parallel port, where a loader looks by default.
+inline constexpr std::uint16_t DEFAULT_PORT = 0x378;
 
 struct BoardSettings {
     std::string memoryPath;                           // EVMDSK54X_MEMORY; empty: memory for one run only
     std::uint32_t memoryWords = DEFAULT_MEMORY_WORDS; // EVMDSK54X_MEMORY_WORDS
     InjectedFaults faults;                            // EVMDSK54X_FAIL
     std::int32_t openHandle = DEFAULT_OPEN_HANDLE;    // EVMDSK54X_OPEN_HANDLE
+    std::uint16_t port = DEFAULT_PORT;                // EVMDSK54X_PORT
 };
 
 // A setting with a bad value: one line that names it.

@@ -85,7 +85,7 @@ TEST(BoardFiles, AProgramWithoutAStandardDescriptorKeepsItFree) {
             SimulatedDriver driver(environmentOf({{"EVMDSK54X_MEMORY", dir.file("dsp.mem")},
                                                   {"EVMDSK54X_MEMORY_WORDS", "0x100"},
                                                   {"EVMDSK54X_TRACE", dir.file("journal.txt")}}));
-            opened = driver.evmdsk54x_open(BOARD_PORT_ADDRESS, 2, 1, 1);
+            opened = driver.evmdsk54x_open(DEFAULT_PORT, 2, 1, 1);
             const std::uint32_t hpi = driver.evmdsk54x_hpi_open(opened);
             driver.evmdsk54x_unreset_dsp(opened, 0);
             written = driver.evmdsk54x_hpi_write_single(hpi, &entry, BOOT_ENTRY_LOCATION, 1, 0);

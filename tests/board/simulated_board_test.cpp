@@ -28,7 +28,7 @@ BoardSettings settingsWith(std::uint32_t words, std::string memoryPath = "") {
 // A board brought up as the loader brings it up; returns the HPI handle.
 std::uint32_t bringUp(SimulatedBoard& b, const BoardSettings& settings) {
     std::string problem;
-    const std::int32_t handle = b.open(BOARD_PORT_ADDRESS, settings, problem);
+    const std::int32_t handle = b.open(DEFAULT_PORT, settings, problem);
     EXPECT_NE(handle, -1) << problem;
     const std::uint32_t hpi = b.hpiOpen(handle);
     EXPECT_TRUE(b.resetDsp(handle) && b.unresetDsp(handle) && b.flashAccess(handle));
@@ -42,8 +42,8 @@ TEST(SimulatedBoard, CallsOutOfOrderOrWithWrongHandlesFail) {
     std::int32_t one = 1;
     EXPECT_EQ(b.hpiOpen(1), 0u);                            // not open
     EXPECT_EQ(b.open(0x278, BoardSettings{}, problem), -1); // no board at that port
-    const std::int32_t handle = b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem);
-    EXPECT_EQ(b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem), -1); // already open
+    const std::int32_t handle = b.open(DEFAULT_PORT, BoardSettings{}, problem);
+    EXPECT_EQ(b.open(DEFAULT_PORT, BoardSettings{}, problem), -1); // already open
     EXPECT_FALSE(b.resetDsp(handle + 1));
     const std::uint32_t hpi = b.hpiOpen(handle);
     ASSERT_NE(hpi, 0u);
@@ -71,7 +71,7 @@ TEST(SimulatedBoard, EveryCallWithAWrongHandleFailsAndChangesNothing) {
     // A board that is open, with the DSP held in reset and the HPI not yet open.
     const auto opened = [](SimulatedBoard& b) {
         std::string problem;
-        return b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem);
+        return b.open(DEFAULT_PORT, BoardSettings{}, problem);
     };
     struct Case {
         const char* call;
@@ -133,7 +133,7 @@ TEST(SimulatedBoard, OpenedAgainTheDspIsHeldInResetWithNothingStarted) {
     ASSERT_EQ(b.writesAfterStart(), 1u);
     ASSERT_TRUE(b.hpiClose(hpi) && b.close(DEFAULT_OPEN_HANDLE));
     std::string problem;
-    ASSERT_EQ(b.open(BOARD_PORT_ADDRESS, BoardSettings{}, problem), DEFAULT_OPEN_HANDLE);
+    ASSERT_EQ(b.open(DEFAULT_PORT, BoardSettings{}, problem), DEFAULT_OPEN_HANDLE);
     EXPECT_FALSE(b.hasStarted());
     EXPECT_EQ(b.writesAfterStart(), 0u);
     EXPECT_EQ(b.memory()->read(BOOT_ENTRY_LOCATION), 0); // memory for one run starts empty
@@ -152,9 +152,9 @@ TEST(SimulatedDriver, AnInjectedFailureHasNoEffect) {
     const SimulatedBoard& b = driver.board();
     std::uint16_t entry = 0x0500;
     std::int32_t one = 1;
-    EXPECT_EQ(driver.evmdsk54x_open(BOARD_PORT_ADDRESS, 2, 1, 1), -1);
+    EXPECT_EQ(driver.evmdsk54x_open(DEFAULT_PORT, 2, 1, 1), -1);
     EXPECT_FALSE(b.isOpen());
-    ASSERT_EQ(driver.evmdsk54x_open(BOARD_PORT_ADDRESS, 2, 1, 1), DEFAULT_OPEN_HANDLE);
+    ASSERT_EQ(driver.evmdsk54x_open(DEFAULT_PORT, 2, 1, 1), DEFAULT_OPEN_HANDLE);
     EXPECT_EQ(driver.evmdsk54x_hpi_open(DEFAULT_OPEN_HANDLE), 0u);
     const std::uint32_t hpi = driver.evmdsk54x_hpi_open(DEFAULT_OPEN_HANDLE); // the HPI was not opened
     ASSERT_NE(hpi, 0u);
@@ -249,7 +249,7 @@ TEST(SimulatedBoard, TheMemoryFileIsCreatedKeptAndHeldByOneBoardAtATime) {
         // A second board on the same file is refused while the first has it.
         SimulatedBoard other;
         std::string problem;
-        EXPECT_EQ(other.open(BOARD_PORT_ADDRESS, settingsWith(0x40, path), problem), -1);
+        EXPECT_EQ(other.open(DEFAULT_PORT, settingsWith(0x40, path), problem), -1);
         EXPECT_NE(problem.find("in use by another process"), std::string::npos);
 
         std::uint16_t words[2] = {0x1234, 0xABCD};
@@ -266,8 +266,7 @@ TEST(SimulatedBoard, TheMemoryFileIsCreatedKeptAndHeldByOneBoardAtATime) {
         ASSERT_TRUE(closed.hpiClose(hpi) && closed.close(DEFAULT_OPEN_HANDLE));
         std::string problem;
         SimulatedBoard next;
-        EXPECT_EQ(next.open(BOARD_PORT_ADDRESS, settingsWith(0x40, path), problem), DEFAULT_OPEN_HANDLE)
-            << problem;
+        EXPECT_EQ(next.open(DEFAULT_PORT, settingsWith(0x40, path), problem), DEFAULT_OPEN_HANDLE) << problem;
     }
     SimulatedBoard again; // the last board's process "ended" without closing
     const std::uint32_t hpi = bringUp(again, settingsWith(0x40, path));

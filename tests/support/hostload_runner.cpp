@@ -14,6 +14,7 @@ ProcessOptions BoardDir::options(const std::map<std::string, std::string>& setti
                            {"EVMDSK54X_MEMORY", memoryPath()},
                            {"EVMDSK54X_TRACE", journalPath()},
                            {"EVMDSK54X_MEMORY_WORDS", ""},
+                           {"EVMDSK54X_PORT", ""},
                            {"EVMDSK54X_FAIL", ""},
                            {"EVMDSK54X_OPEN_HANDLE", ""}};
     for (const auto& [name, value] : settings)

@@ -1,0 +1,191 @@
+// The port at which the simulated board answers (EVMDSK54X_PORT): the
+// setting's numbers, a board that answers there alone, two boards on two
+// ports with a memory file each, and the setting read by the library from
+// the environment of a hostload run.
+#include "hostload_runner.h"
+#include "settings/board_settings.h"
+#include "simulated_board.h"
+#include "simulated_driver.h"
+#include "temp_dir.h"
+#include "two_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace board;
+using namespace test_support;
+
+namespace {
+
+TEST(BoardPort, TheSettingIsAPortBaseOfSixteenBitsInDecimalOrHexadecimal) {
+    struct Case {
+        std::string value;
+        std::optional<std::uint16_t> port; // nullopt: refused
+    };
+    const std::vector<Case> cases = {
+        {"", 0x378}, // empty counts as unset
+        {"0x278", 0x278},
+        {"0X3BC", 0x3BC},
+        {"0xd010", 0xD010},
+        {"888", 0x378},
+        {"0888", 888}, // decimal, never octal
+        {"1", 1},
+        {"0x1", 1},
+        {"65535", 0xFFFF},
+        {"0xFFFF", 0xFFFF},
+        {"0", std::nullopt},
+        {"0x0", std::nullopt},
+        {"65536", std::nullopt},
+        {"0x10000", std::nullopt},
+        {"0x100000000000378", std::nullopt}, // not cut to its low 16 bits
+        {"-1", std::nullopt},
+        {"0x", std::nullopt},
+        {"378h", std::nullopt},
+        {" 0x278", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("EVMDSK54X_PORT=" + c.value);
+        const auto result = readBoardSettings(environmentOf({{"EVMDSK54X_PORT", c.value}}));
+        if (c.port) {
+            const auto* settings = std::get_if<BoardSettings>(&result);
+            ASSERT_TRUE(settings);
+            EXPECT_EQ(settings->port, *c.port);
+        } else {
+            const auto* error = std::get_if<SettingError>(&result);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->message,
+                      "evmdsk54x: bad value \"" + c.value +
+                          "\" for EVMDSK54X_PORT: a port's I/O base address from 1 to 0xFFFF");
+        }
+    }
+}
+
+TEST(BoardPort, TheBoardAnswersAtItsPortAlone) {
+    const auto noBoard = [](const char* asked, const char* answers) {
+        return std::string("evmdsk54x: no board at port ") + asked +
+               ": the simulated board answers at port " + answers + " (EVMDSK54X_PORT)";
+    };
+    struct Case {
+        std::uint16_t setting;
+        std::uint16_t asked;
+        std::string said; // empty: the board answers
+    };
+    const std::vector<Case> cases = {
+        {0x378, 0x378, ""},
+        {0x378, 0x278, noBoard("0x278", "0x378")},
+        {0x278, 0x278, ""},
+        {0x278, 0x378, noBoard("0x378", "0x278")},
+        {0x278, 0x279, noBoard("0x279", "0x278")},
+        {0xFFFF, 0xFFFF, ""},
+        {0xD010, 0x0010, noBoard("0x10", "0xd010")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " asked at " + std::to_string(c.asked));
+        SimulatedBoard b;
+        BoardSettings settings;
+        settings.port = c.setting;
+        std::string problem;
+        const std::int32_t handle = b.open(c.asked, settings, problem);
+        EXPECT_EQ(problem, c.said);
+        EXPECT_EQ(handle, c.said.empty() ? DEFAULT_OPEN_HANDLE : -1);
+        EXPECT_EQ(b.isOpen(), c.said.empty());
+        EXPECT_EQ(b.memory() != nullptr, c.said.empty());
+    }
+}
+
+// Two boards, each on its own port with its own memory file, brought up
+// and loaded call by call in turn: each answers at its own port alone and
+// ends with its own program.
+TEST(BoardPort, TwoBoardsOnTwoPortsLoadedTogetherEachKeepTheirOwnProgram) {
+    TempDir dir;
+    struct Board {
+        std::string setting;
+        std::uint16_t port;
+        std::string memory;
+        std::vector<std::uint16_t> program;
+    };
+    const std::vector<Board> boards = {
+        {"0x278", 0x278, dir.file("second-port.mem"), {0x2222, 0x2278, 0x0002}},
+        {"53264", 0xD010, dir.file("card.mem"), {0xD0D0, 0x1010, 0x0001, 0xFFFF}}};
+    std::vector<std::unique_ptr<SimulatedDriver>> drivers;
+    drivers.reserve(boards.size());
+    for (const Board& b : boards)
+        drivers.push_back(
+            std::make_unique<SimulatedDriver>(environmentOf({{"EVMDSK54X_PORT", b.setting},
+                                                             {"EVMDSK54X_MEMORY", b.memory},
+                                                             {"EVMDSK54X_MEMORY_WORDS", "1024"}})));
+    // Each at the other's port: no board there.
+    EXPECT_EQ(drivers[0]->evmdsk54x_open(boards[1].port, 2, 1, 1), -1);
+    EXPECT_EQ(drivers[1]->evmdsk54x_open(boards[0].port, 2, 1, 1), -1);
+
+    std::vector<std::uint32_t> hpi;
+    hpi.reserve(boards.size());
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        ASSERT_EQ(drivers[i]->evmdsk54x_open(boards[i].port, 2, 1, 1), DEFAULT_OPEN_HANDLE) << i;
+    for (auto& driver : drivers)
+        hpi.push_back(driver->evmdsk54x_hpi_open(DEFAULT_OPEN_HANDLE));
+    for (auto& driver : drivers)
+        ASSERT_TRUE(driver->evmdsk54x_reset_dsp(DEFAULT_OPEN_HANDLE, 0) &&
+                    driver->evmdsk54x_unreset_dsp(DEFAULT_OPEN_HANDLE, 0) &&
+                    driver->evmdsk54x_flash_access(DEFAULT_OPEN_HANDLE, 0));
+    std::uint16_t entry = 0x0500;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        auto count = static_cast<std::int32_t>(boards[i].program.size());
+        ASSERT_EQ(drivers[i]->evmdsk54x_hpi_write(hpi[i], boards[i].program.data(), &count, 0x200, 0, 0), 1);
+    }
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        ASSERT_EQ(drivers[i]->evmdsk54x_hpi_write_single(hpi[i], &entry, BOOT_ENTRY_LOCATION, 1, 0), 1);
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        ASSERT_TRUE(drivers[i]->evmdsk54x_hpi_close(hpi[i]) &&
+                    drivers[i]->evmdsk54x_close(DEFAULT_OPEN_HANDLE));
+
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.memory);
+        std::vector<std::uint16_t> expected(1024, 0);
+        expected[BOOT_ENTRY_LOCATION] = entry;
+        std::copy(b.program.begin(), b.program.end(), expected.begin() + 0x200);
+        EXPECT_EQ(firstDifference(readMemoryFile(b.memory), expected), "");
+    }
+}
+
+// The library reads the setting from the environment of the program that
+// loaded it, which here always asks at 0x378.
+TEST(BoardPort, AHostloadRunFindsTheBoardOnlyWhereItsSettingPutsIt) {
+    const std::string refusedAtOpen =
+        "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
+    struct Case {
+        std::string port;
+        std::string said; // the last line on standard error; empty: the load completes
+    };
+    const std::vector<Case> cases = {
+        {"888", ""},
+        {"0x0378", ""},
+        {"0x278",
+         "evmdsk54x: no board at port 0x378: the simulated board answers at port 0x278 (EVMDSK54X_PORT)"},
+        {"0x10378",
+         "evmdsk54x: bad value \"0x10378\" for EVMDSK54X_PORT: a port's I/O base address from 1 to "
+         "0xFFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("EVMDSK54X_PORT=" + c.port);
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{"EVMDSK54X_PORT", c.port}});
+        if (c.said.empty()) {
+            EXPECT_EQ(run.status, 0) << run.output << run.errors;
+            EXPECT_EQ(board.memory()[0x86], 0x1234);
+            continue;
+        }
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.output.substr(0, refusedAtOpen.size()), refusedAtOpen);
+        EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_EQ(lines(run.errors).back(), c.said);
+        EXPECT_TRUE(board.memory().empty()); // no board was opened
+    }
+}
+
+} // namespace

@@ -238,10 +238,12 @@ TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
         {name + ".cut", SECDUMP_PROMPT + "Cannot read " + shown +
                             ".cut: the file header at offset 0: only 10 of 22 bytes present\n"},
         {name + ".missing", SECDUMP_PROMPT + "Cannot open " + shown + ".missing file\n"},
-        {name + ".one", SECDUMP_PROMPT + shown +
-                            ".one is a COFF1 image (its version identifier is 0x00C1): answer 1 at the prompt, "
-                            "not 2\n"},
-        {name + ".obj", SECDUMP_PROMPT + shown + ".obj is an object file, not a linked image: link it first\n"},
+        {name + ".one",
+         SECDUMP_PROMPT + shown +
+             ".one is a COFF1 image (its version identifier is 0x00C1): answer 1 at the prompt, "
+             "not 2\n"},
+        {name + ".obj",
+         SECDUMP_PROMPT + shown + ".obj is an object file, not a linked image: link it first\n"},
         {name + "/prog.out",
          "cannot open file " + shown + "/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n"},
         {name, shown + ".c exists and is not a boot text; it was left as it is\n"},

@@ -249,9 +249,10 @@ TEST(SecdumpDamage, AnObjectFileIsRefusedForABootText) {
     // means nothing.
     Image object;
     object.flags = coff_image::OBJECT_FILE_FLAGS;
-    EXPECT_EQ(dumpImage(object, "1\n").output,
-              SECDUMP_PROMPT +
-                  "prog.out is a COFF2 image (its version identifier is 0x00C2): answer 2 at the prompt, not 1\n");
+    EXPECT_EQ(
+        dumpImage(object, "1\n").output,
+        SECDUMP_PROMPT +
+            "prog.out is a COFF2 image (its version identifier is 0x00C2): answer 2 at the prompt, not 1\n");
 }
 
 TEST(SecdumpDamage, WithoutOutTheSameMessageAndNoFile) {

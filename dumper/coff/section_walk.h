@@ -43,7 +43,7 @@ SectionRole roleOf(int index, const CoffSectionHeader& header);
 // to `writer`, the boot text's. Without a writer (a run without a boot
 // text) the dumped sections' words are read all the same, so that the
 // listing and its failures are those of a run with one, and only what a
-// boot text alone cannot carry is let pass (an object file among it).
+// boot text alone cannot carry, such as an object file, is let pass.
 // `imagePath` only names the image in the "App File" line. A walk runs
 // once.
 class SectionWalk {

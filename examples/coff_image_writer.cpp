@@ -61,13 +61,13 @@ std::vector<std::uint8_t> build(const Image& image) {
     std::vector<std::uint8_t> bytes;
     ByteSink out(bytes);
 
-    out.u16(image.layout == Layout::Coff1 ? 1 : 2); // version identifier, not read
+    out.u16(image.versionId.value_or(image.layout == Layout::Coff1 ? 0x00C1 : 0x00C2));
     out.u16(image.sectionCount.value_or(static_cast<std::uint16_t>(image.sections.size())));
     out.u32(static_cast<std::uint32_t>(image.timeStamp));
     out.u32(0); // symbol table position
     out.u32(0); // symbol count
     out.u16(static_cast<std::uint16_t>(image.optionalHeader.size()));
-    out.u16(0); // flags
+    out.u16(image.flags);
     out.u16(0); // target identifier
     bytes.insert(bytes.end(), image.optionalHeader.begin(), image.optionalHeader.end());
 

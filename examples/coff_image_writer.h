@@ -34,8 +34,18 @@ Section withoutRawData(std::string name, std::uint32_t physicalAddress, std::uin
 Section placed(std::string name, std::uint32_t physicalAddress, std::uint32_t sizeInWords,
                std::uint32_t rawDataPosition, std::vector<std::uint16_t> words = {});
 
+// The file header's flags as a linker writes them for a linked image, and
+// for a relocatable object that was never linked (its executable flag,
+// 0x0002, clear).
+inline constexpr std::uint16_t LINKED_IMAGE_FLAGS = 0x0107;
+inline constexpr std::uint16_t OBJECT_FILE_FLAGS = 0x0104;
+
 struct Image {
     Layout layout = Layout::Coff2;
+    // The file header's version identifier; by default the one a linker
+    // writes for the layout: 0x00C1 for COFF1, 0x00C2 for COFF2.
+    std::optional<std::uint16_t> versionId;
+    std::uint16_t flags = LINKED_IMAGE_FLAGS;
     std::int32_t timeStamp = 0;
     std::vector<std::uint8_t> optionalHeader;
     std::vector<Section> sections;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,11 +21,21 @@ enum class CoffVersion : int { Coff1 = 1, Coff2 = 2 };
 
 namespace coff_file_header {
 inline constexpr std::size_t SIZE = 22;
+inline constexpr std::size_t VERSION_ID = 0;            // 2 bytes, unsigned
 inline constexpr std::size_t SECTION_COUNT = 2;         // 2 bytes, unsigned
 inline constexpr std::size_t TIME_STAMP = 4;            // 4 bytes, signed
 inline constexpr std::size_t OPTIONAL_HEADER_SIZE = 16; // 2 bytes, unsigned
+inline constexpr std::size_t FLAGS = 18;                // 2 bytes
 inline constexpr std::size_t TARGET_ID = 20;            // 2 bytes, last field
 static_assert(TARGET_ID + 2 == SIZE, "file header fields must fill the record");
+
+// The version identifiers that a linker writes for each section-header
+// layout. Images made otherwise may carry any value, which names none.
+inline constexpr std::uint16_t COFF1_VERSION_ID = 0x00C1;
+inline constexpr std::uint16_t COFF2_VERSION_ID = 0x00C2;
+// Set in a linked image (flags 0x0107), clear in a relocatable object that
+// was never linked (0x0104), whose sections all begin at address 0.
+inline constexpr std::uint16_t EXECUTABLE_FLAG = 0x0002;
 } // namespace coff_file_header
 
 // Fields shared by both section-header layouts.
@@ -50,12 +61,17 @@ static_assert(COFF2_SECTION_HEADER.pageOffset + 2 == COFF2_SECTION_HEADER.size,
 
 SectionHeaderLayout sectionHeaderLayout(CoffVersion version);
 
+// The layout that a version identifier names, or none.
+std::optional<CoffVersion> layoutNamedBy(std::uint16_t versionId);
+
 inline constexpr std::size_t LARGEST_SECTION_HEADER = COFF2_SECTION_HEADER.size;
 
 struct CoffFileHeader {
+    std::uint16_t versionId = 0;
     std::uint16_t sectionCount = 0;
     std::int32_t timeStamp = 0;
     std::uint16_t optionalHeaderSize = 0;
+    std::uint16_t flags = 0;
 };
 
 struct CoffSectionHeader {

@@ -63,6 +63,14 @@ std::string describeProblem(const std::string& imagePath, const ImageProblem& pr
                    formatted(" holds the control character 0x%02X, which a boot text cannot carry\n",
                              name.character);
         },
+        [&](const OtherLayout& other) {
+            return image +
+                   formatted(" is a COFF%d image (its version identifier is 0x%04X): answer %d at the "
+                             "prompt, not %d\n",
+                             static_cast<int>(other.named), static_cast<unsigned>(other.versionId),
+                             static_cast<int>(other.named), static_cast<int>(other.answered));
+        },
+        [&](const NotLinked&) { return image + " is an object file, not a linked image: link it first\n"; },
     };
     return std::visit(words, problem.what);
 }

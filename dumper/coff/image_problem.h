@@ -2,6 +2,7 @@
 // found back to the front end, which prints it.
 #pragma once
 
+#include "coff/coff_records.h"
 #include "host/host_error.h"
 
 #include <cstddef>
@@ -48,11 +49,21 @@ struct WordsShared {
 struct ImpossibleSize {
     std::uint32_t words;
 };
+// The file header's version identifier names the layout that was not
+// chosen at the prompt: read in the chosen one, the headers are garbage.
+struct OtherLayout {
+    std::uint16_t versionId;
+    CoffVersion named;    // the layout the identifier names
+    CoffVersion answered; // the layout chosen
+};
+// A boot text asked of a relocatable object: its header does not mark it
+// executable, and its sections, never linked, all begin at address 0.
+struct NotLinked {};
 
 struct ImageProblem {
     std::string part; // "the file header", "section header 3", "section 2 (.data)", ...; none for a change
     std::variant<CutShort, ReadFailed, ImageChanged, PastLastAddress, UnwritableName, ImpossibleSize,
-                 WordsInHeaders, WordsShared>
+                 WordsInHeaders, WordsShared, OtherLayout, NotLinked>
         what;
 };
 

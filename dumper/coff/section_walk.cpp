@@ -78,6 +78,8 @@ WalkResult SectionWalk::run() {
     if ((result.problem = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
         return result;
     const CoffFileHeader fileHeader = decodeFileHeader(fileHeaderBytes);
+    if ((result.problem = fileHeaderRefusal(fileHeader)))
+        return result;
     listing_.printHead(imagePath_, fileHeader);
 
     // The section headers follow the optional header without a gap.
@@ -106,6 +108,18 @@ WalkResult SectionWalk::run() {
     }
     listing_.printEntryPoint(result.entryAddress);
     return result;
+}
+
+// What stops the walk before it lists anything: an image that says it has
+// the other layout, whose headers the chosen one would read as garbage;
+// with a boot text, an object file, whose sections a load would write over
+// one another at address 0.
+std::optional<ImageProblem> SectionWalk::fileHeaderRefusal(const CoffFileHeader& header) const {
+    if (const auto named = layoutNamedBy(header.versionId); named && *named != version_)
+        return ImageProblem{"the file header", OtherLayout{header.versionId, *named, version_}};
+    if (writer_ && (header.flags & coff_file_header::EXECUTABLE_FLAG) == 0)
+        return ImageProblem{"the file header", NotLinked{}};
+    return std::nullopt;
 }
 
 // What stops the walk at a section that no boot text may carry.

@@ -43,14 +43,15 @@ SectionRole roleOf(int index, const CoffSectionHeader& header);
 // to `writer`, the boot text's. Without a writer (a run without a boot
 // text) the dumped sections' words are read all the same, so that the
 // listing and its failures are those of a run with one, and only what a
-// boot text alone cannot carry is let pass. `imagePath` only names the
-// image in the "App File" line. A walk runs once.
+// boot text alone cannot carry, such as an object file, is let pass.
+// `imagePath` only names the image in the "App File" line. A walk runs
+// once.
 class SectionWalk {
 public:
     SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter* writer,
                 std::ostream& listing)
-        : image_(image), imagePath_(imagePath), layout_(sectionHeaderLayout(version)), writer_(writer),
-          listing_(listing) {}
+        : image_(image), imagePath_(imagePath), version_(version), layout_(sectionHeaderLayout(version)),
+          writer_(writer), listing_(listing) {}
 
     WalkResult run();
 
@@ -60,6 +61,7 @@ private:
     template <typename NamePart>
     std::optional<ImageProblem> readExactly(std::span<std::uint8_t> into, std::uint64_t offset,
                                             const NamePart& namePart);
+    std::optional<ImageProblem> fileHeaderRefusal(const CoffFileHeader& header) const;
     std::optional<ImageProblem> refusal(int index, const CoffSectionHeader& header, const SectionRole& role);
     std::optional<ImageProblem> overlap(int index, const CoffSectionHeader& header,
                                         std::uint32_t sizeInWords);
@@ -68,6 +70,7 @@ private:
 
     ImageSource& image_;
     const std::string& imagePath_;
+    CoffVersion version_;
     SectionHeaderLayout layout_;
     BlockWriter* writer_; // none: no boot text
     SectionListing listing_;

@@ -99,7 +99,12 @@ TEST(RoundTrip, TheExampleImageIsWhatItsMakerWrites) {
     const auto made = runProcess(MAKE_DEMO_IMAGE_EXE, {dir.file("demo.out")});
     ASSERT_EQ(made.status, 0);
     // Compared as a whole: a difference in a binary file shows nothing useful.
-    EXPECT_TRUE(readFile(dir.file("demo.out")) == readFile(DEMO_IMAGE));
+    const std::string demo = readFile(DEMO_IMAGE);
+    EXPECT_TRUE(readFile(dir.file("demo.out")) == demo);
+    // The file header that a linker writes, low byte first: the version
+    // identifier of a COFF2 image, and the flags of a linked one.
+    EXPECT_EQ(demo.substr(0, 2), std::string("\xC2\x00", 2));
+    EXPECT_EQ(demo.substr(18, 2), std::string("\x07\x01", 2));
 }
 
 // On Windows the names pass through UTF-16, from the command line to each

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -224,6 +225,10 @@ TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
 
     const auto cut = coff_image::build(Image{});
     writeFile(dir.path() / (name + ".cut"), std::vector<std::uint8_t>(cut.begin(), cut.begin() + 10));
+    writeFile(dir.path() / (name + ".one"), oneSectionImage(Layout::Coff1));
+    Image object;
+    object.flags = coff_image::OBJECT_FILE_FLAGS;
+    writeFile(dir.path() / (name + ".obj"), coff_image::build(object));
     writeFile(dir.path() / (name + ".c"), std::string("not a boot text\n"));
     struct Case {
         std::string path;
@@ -233,6 +238,12 @@ TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
         {name + ".cut", SECDUMP_PROMPT + "Cannot read " + shown +
                             ".cut: the file header at offset 0: only 10 of 22 bytes present\n"},
         {name + ".missing", SECDUMP_PROMPT + "Cannot open " + shown + ".missing file\n"},
+        {name + ".one",
+         SECDUMP_PROMPT + shown +
+             ".one is a COFF1 image (its version identifier is 0x00C1): answer 1 at the prompt, "
+             "not 2\n"},
+        {name + ".obj",
+         SECDUMP_PROMPT + shown + ".obj is an object file, not a linked image: link it first\n"},
         {name + "/prog.out",
          "cannot open file " + shown + "/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n"},
         {name, shown + ".c exists and is not a boot text; it was left as it is\n"},
@@ -275,12 +286,59 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
     }
 }
 
-TEST(SecdumpAnswer, TheWrongLayoutIsNotDetected) {
-    // A COFF2 image read as COFF1 lists whatever the COFF1 layout reads.
-    TempDir dir;
-    const DumpRun asCoff1 = dumpImage(dir, oneSectionImage(Layout::Coff2), "1\n");
-    EXPECT_EQ(asCoff1.status, 0x42);
-    EXPECT_NE(asCoff1.output.find(".text\t\t0042h\t\t0001h\t"), std::string::npos);
+// A linker's version identifier names the image's layout: the other
+// layout's answer is refused before anything is listed, with or without
+// -out, and the boot text is left empty. Any other identifier names none,
+// and the answer's layout is read as it stands: this COFF2 image reads the
+// same in COFF1.
+TEST(SecdumpAnswer, TheOtherLayoutThanTheImageNamesIsRefused) {
+    const std::string coff1Named =
+        "prog.out is a COFF1 image (its version identifier is 0x00C1): answer 1 at the prompt, not 2\n";
+    const std::string coff2Named =
+        "prog.out is a COFF2 image (its version identifier is 0x00C2): answer 2 at the prompt, not 1\n";
+    struct Case {
+        Layout layout;
+        std::optional<std::uint16_t> versionId; // by default the writer's, a linker's
+        const char* answer;
+        std::string refusal; // none: the run completes
+    };
+    const std::vector<Case> cases = {
+        {Layout::Coff2, std::nullopt, "1\n", coff2Named},
+        {Layout::Coff1, std::nullopt, "2\n", coff1Named},
+        // The identifier decides, whatever the headers hold.
+        {Layout::Coff1, 0x00C2, "1\n", coff2Named},
+        {Layout::Coff2, 0x00C1, "2\n", coff1Named},
+        // An image that names no layout.
+        {Layout::Coff2, 2, "1\n", ""},
+        {Layout::Coff2, 0x00C0, "1\n", ""},
+        {Layout::Coff2, 0x00C3, "1\n", ""},
+        {Layout::Coff2, 0x01C2, "1\n", ""},
+        {Layout::Coff2, 0xC200, "1\n", ""}, // 0x00C2's bytes in the other order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.versionId ? std::to_string(*c.versionId) : "the writer's identifier") + " answered " +
+                     c.answer);
+        Image image;
+        image.layout = c.layout;
+        image.versionId = c.versionId;
+        image.sections = {loaded(".text", 0x42, {0xABCD})};
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
+        const DumpRun run = dumpImage(dir, coff_image::build(image), c.answer);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.output, SECDUMP_PROMPT + ONE_SECTION_LISTING + "Output file is prog.out.c\n");
+            EXPECT_EQ(run.status, 0x42);
+            EXPECT_EQ(run.bootText.value_or("no boot text"), ONE_SECTION_TEXT);
+            continue;
+        }
+        EXPECT_EQ(run.output, SECDUMP_PROMPT + c.refusal);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(run.bootText.value_or("no boot text"), "");
+        const DumpRun listed = dumpImage(image, c.answer, false);
+        EXPECT_EQ(listed.output, SECDUMP_PROMPT + c.refusal);
+        EXPECT_EQ(listed.status, hostExitStatus(-1));
+        EXPECT_FALSE(listed.bootText);
+    }
 }
 
 } // namespace

@@ -202,6 +202,59 @@ TEST(SecdumpDamage, ASizeWithItsTopBitSetIsDamageForABootText) {
     EXPECT_EQ(dumpImage(notDumped).status, 0);
 }
 
+// A relocatable object was never linked: its sections all begin at 0, and a
+// load of its text would write them over one another. Only the executable
+// flag of the file header decides; a boot text of an object is refused
+// before anything is listed, and its listing without -out stays.
+TEST(SecdumpDamage, AnObjectFileIsRefusedForABootText) {
+    struct Case {
+        std::uint16_t flags;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {coff_image::LINKED_IMAGE_FLAGS, true},
+        {0x0002, true},
+        {0xFFFF, true},
+        {coff_image::OBJECT_FILE_FLAGS, false},
+        {0x0000, false},
+        {0xFFFD, false},
+        {0x0200, false}, // the flag's bit in the other byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Image image;
+        image.flags = c.flags;
+        image.sections = {loaded(".text", 0, {1, 2, 3}), loaded(".data", 0, {4}, 1)};
+        const std::string listing = SECDUMP_PROMPT + HEAD + ".text\t\t0000h\t\t0003h\tPROG\n" +
+                                    ".data\t\t0000h\t\t0001h\tDATA\n" + "\nEntry Point is: 0000\n\n";
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", std::string("Section = older\n"));
+        const DumpRun withOut = dumpImage(dir, coff_image::build(image));
+        if (c.linked) {
+            EXPECT_EQ(withOut.output, listing + "Output file is prog.out.c\n");
+            EXPECT_EQ(withOut.status, 0);
+            EXPECT_NE(withOut.bootText.value_or(""), "");
+        } else {
+            EXPECT_EQ(withOut.output,
+                      SECDUMP_PROMPT + "prog.out is an object file, not a linked image: link it first\n");
+            EXPECT_EQ(withOut.status, hostExitStatus(-1));
+            EXPECT_EQ(withOut.bootText.value_or("no boot text"), "");
+        }
+        const DumpRun plain = dumpImage(image, "2\n", false);
+        EXPECT_EQ(plain.output, listing);
+        EXPECT_EQ(plain.status, 0);
+    }
+
+    // The layout is told first: what the other layout reads of the flags
+    // means nothing.
+    Image object;
+    object.flags = coff_image::OBJECT_FILE_FLAGS;
+    EXPECT_EQ(
+        dumpImage(object, "1\n").output,
+        SECDUMP_PROMPT +
+            "prog.out is a COFF2 image (its version identifier is 0x00C2): answer 2 at the prompt, not 1\n");
+}
+
 TEST(SecdumpDamage, WithoutOutTheSameMessageAndNoFile) {
     const auto whole = coff_image::build(twoSections());
     TempDir dir;

@@ -277,9 +277,9 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
 
 TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
     BoardDir board;
-    // The COFF image named by mistake: its first byte is 0x02.
+    // The COFF image named by mistake: its second byte is 0x00.
     const LoadRun image = board.load(readFile(DEMO_IMAGE));
-    EXPECT_EQ(image.output, BOARD_UP + "!! Error:\nboot.c, line 1: the byte 0x02 is a control character, "
+    EXPECT_EQ(image.output, BOARD_UP + "!! Error:\nboot.c, line 1: the byte 0x00 is a control character, "
                                        "which no boot text holds\n");
     EXPECT_EQ(image.status, hostExitStatus(-1));
     EXPECT_EQ(image.journal, BOARD_UP_CALLS);

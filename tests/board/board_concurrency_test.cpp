@@ -84,8 +84,7 @@ std::string readToTheEnd(const std::string& fifo) {
     return text;
 }
 
-const std::string REFUSED_AT_OPEN =
-    "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
+const std::string& REFUSED_AT_OPEN = OPEN_FAILED;
 
 // Polls the journal until it holds `needle` `times` times, for a minute at most.
 bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {

@@ -38,6 +38,10 @@ std::string shown(const std::filesystem::path& path) {
 }
 
 const std::string SIMULATED_BOARD = shown(SIMULATED_BOARD_LIBRARY);
+// --version's lines after the library's for one that will do, and the port.
+const std::string USABLE =
+    "usable: yes, it loads and has the nine functions that hostload calls (none was called)\n";
+const std::string DEFAULT_PORT = "board port: 0x378, the default (HOSTLOAD_PORT sets another)\n";
 
 // The run failed at the first board step, before any driver call.
 void expectRefusedAtTheFirstStep(const LoadRun& run, const BoardDir& board) {
@@ -242,15 +246,19 @@ TEST(HostloadDriver, TheHostsOwnPlacesFindALibraryUnderTheDriversName) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(board.memory().at(0x7F), 0x0500);
     const LoadRun version = board.run({"--version"}, settings);
-    EXPECT_EQ(version.output,
-              "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) + why + "\n");
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
+                                  why + "\n" + USABLE + DEFAULT_PORT);
 }
 
 TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     BoardDir board;
+    // The simulated board's own words after its path are its own to test.
     const LoadRun named = board.run({"--version"});
-    EXPECT_EQ(named.output, "hostload " DSK_VERSION "\ndriver library: " + SIMULATED_BOARD +
-                                ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
+    const auto said = lines(named.output);
+    ASSERT_EQ(said.size(), 4u) << named.output;
+    EXPECT_EQ(said[0], "hostload " DSK_VERSION);
+    EXPECT_TRUE(startsWith(said[1], "driver library: " + SIMULATED_BOARD + ", named by HOSTLOAD_DRIVER"));
+    EXPECT_EQ(said[2] + "\n" + said[3] + "\n", USABLE + DEFAULT_PORT);
     EXPECT_EQ(named.status, 0);
 
     const auto missing = board.dir().path() / "missing";
@@ -260,7 +268,8 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
               "hostload " DSK_VERSION "\ndriver library: none found; hostload looked for it here, in "
               "this order:\n  " +
                   shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
-                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n");
+                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n" +
+                  DEFAULT_PORT);
     EXPECT_EQ(none.status, 0);
 
     const LoadRun help = board.run({"--help"}, noDriver);

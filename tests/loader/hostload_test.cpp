@@ -329,8 +329,7 @@ TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
         ProcessOptions options = board.options({{"EVMDSK54X_TRACE", journal}});
         options.timeLimit = std::chrono::seconds(20);
         const LoadRun run = board.run({"boot.c"}, options);
-        EXPECT_EQ(run.output,
-                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         // After the board's word on what it is.
         const std::string refusal = "evmdsk54x: cannot append to the journal " + journal +
@@ -392,7 +391,7 @@ TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
     const std::string entry = "**    Writing program entry point to complete HPI boot\n"
                               "Entry point: 0x500 written at location 0x007f\n";
     const std::vector<Case> cases = {
-        {"evmdsk54x_open", opening + "!! Error:\nevmdsk54x_open failed", 0},
+        {"evmdsk54x_open", OPEN_FAILED, 0},
         {"evmdsk54x_hpi_open", opening + "\n**   Opening HPI!! Error:\nevmdsk54x_hpi_open failed", 1},
         {"evmdsk54x_reset_dsp",
          opening + "\n**   Opening HPI\n**    Resetting DSP!! Error:\nevmdsk54x_reset_dsp failed", 2},
@@ -491,8 +490,7 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         SCOPED_TRACE(c.setting + "=" + c.value);
         BoardDir board;
         const LoadRun run = board.load(TWO_BLOCKS, {{c.setting, c.value}});
-        EXPECT_EQ(run.output,
-                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
         // After the board's word on what it is, one line that says what is wrong.

@@ -17,12 +17,27 @@
  *                            (stand_in_dependency.c), whose word it takes
  *                            for whether the board opens
  *
+ *   STAND_IN_NAMES_ITSELF    exports the line by which the simulated board
+ *                            says what it is (evmdsk54x_simulated_board),
+ *                            with words of its own
+ *   STAND_IN_THROWS          (built as C++, stand_in_throwing_driver.cpp)
+ *                            throws from evmdsk54x_hpi_write when told to
+ *
  * Every form ends the process from evmdsk54x_hpi_write when told to, as a
  * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
  * with quick_exit(N) for STAND_IN_QUICK_EXIT=N where the C runtime has
- * quick_exit (built with STAND_IN_HAS_QUICK_EXIT). */
+ * quick_exit (built with STAND_IN_HAS_QUICK_EXIT), with abort() for
+ * STAND_IN_ABORT=1. With STAND_IN_HOLD=FILE it holds the call, as a board
+ * that takes its time does, until FILE exists, having first made the file
+ * STAND_IN_HELD names, so that a test knows the call runs. */
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 #define PORT 0x378
 #define BOARD 7
@@ -37,7 +52,39 @@ int standInMissingPortAccess(void);
 int standInDependencyWorks(void);
 #endif
 
+#ifdef STAND_IN_NAMES_ITSELF
+STAND_IN_EXPORT extern const char evmdsk54x_simulated_board[];
+const char evmdsk54x_simulated_board[] = "a stand-in that names itself: no hardware is touched";
+#endif
+
 #ifndef STAND_IN_WITHOUT_WRITES
+static int exists(const char* path) {
+    FILE* file = fopen(path, "r");
+    if (file)
+        fclose(file);
+    return file != NULL;
+}
+
+static void holdWhenTold(void) {
+    const char* until = getenv("STAND_IN_HOLD");
+    const char* held = getenv("STAND_IN_HELD");
+    if (!until)
+        return;
+    if (held) {
+        FILE* marker = fopen(held, "w");
+        if (marker)
+            fclose(marker);
+    }
+    while (!exists(until)) {
+#ifdef _WIN32
+        Sleep(1);
+#else
+        const struct timespec pause = {0, 1000000};
+        nanosleep(&pause, NULL);
+#endif
+    }
+}
+
 static void endWhenTold(void) {
     const char* code = getenv("STAND_IN_EXIT");
     if (code)
@@ -46,6 +93,11 @@ static void endWhenTold(void) {
     code = getenv("STAND_IN_QUICK_EXIT");
     if (code)
         quick_exit(atoi(code));
+#endif
+    if (getenv("STAND_IN_ABORT"))
+        abort();
+#ifdef STAND_IN_THROWS
+    standInThrowWhenTold();
 #endif
 }
 #endif
@@ -82,6 +134,7 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t
                                                           uint32_t destination, int32_t constant1,
                                                           int32_t constant2) {
     (void)destination;
+    holdWhenTold();
     endWhenTold();
     return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;
 }

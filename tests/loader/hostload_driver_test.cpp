@@ -74,6 +74,8 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
         std::string file;
         std::string line; // a line of the report after the first
     };
+    const std::string cannotBeLoaded = "cannot be loaded: ";
+    const std::string lacks = "lacks functions that hostload calls:";
     // A header of the other word size: the ELF class, or the PE Machine field.
     const std::vector<std::uint8_t> otherSize = libraryStart(OTHER_BITS);
     const std::string advice = otherWordSizeAdvice(OTHER_BITS, HOST_BITS);
@@ -109,8 +111,9 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
         expectRefusedAtTheFirstStep(run, board);
         const auto said = lines(run.output.substr(FIRST_STEP_FAILED.size()));
         ASSERT_GE(said.size(), 1u);
-        EXPECT_TRUE(
-            startsWith(said[0], "the driver " + LIBRARY + " " + shown(file) + ", named by HOSTLOAD_DRIVER, "))
+        const std::string place = shown(file) + ", named by HOSTLOAD_DRIVER";
+        const std::string head = "the driver " + LIBRARY + " " + place + ", ";
+        EXPECT_TRUE(startsWith(said[0], head + (c.file == STAND_IN_PARTIAL_DRIVER ? lacks : cannotBeLoaded)))
             << run.output;
         if (!c.line.empty()) {
             bool found = false;
@@ -118,6 +121,15 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
                 found = found || startsWith(line, c.line);
             EXPECT_TRUE(found) << run.output;
         }
+        // --version says the same of it, after the place, and exits 0.
+        const LoadRun version = board.run({"--version"}, {{"HOSTLOAD_DRIVER", file}});
+        EXPECT_EQ(version.status, 0);
+        auto expected = concat({{"hostload " DSK_VERSION, "driver library: " + place,
+                                 "usable: no, it " + said[0].substr(std::min(head.size(), said[0].size()))},
+                                std::vector<std::string>(said.begin() + 1, said.end()),
+                                {DEFAULT_PORT.substr(0, DEFAULT_PORT.size() - 1)}});
+        EXPECT_EQ(lines(version.output), expected);
+        EXPECT_TRUE(version.journal.empty());
     }
 }
 
@@ -280,6 +292,86 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     EXPECT_EQ(named.errors + none.errors + help.errors, ""); // the board was never opened
 }
 
+// A library that says it is the simulated board is named as such wherever
+// it lies: here where the host's own places find a real driver.
+TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLies) {
+    BoardDir board;
+    const auto directory = board.dir().path() / "usr" / "local" / "lib";
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(STAND_IN_NAMED_DRIVER, directory / DRIVER_FILE);
+#ifdef _WIN32
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""}, {"PATH", directory.string()}};
+    const std::string why = ", in a directory of PATH";
+#else
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
+                                                         {"LD_LIBRARY_PATH", directory.string()}};
+    const std::string why = ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
+                            "directories)";
+#endif
+    const LoadRun version = board.run({"--version"}, settings);
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
+                                  why + " (a stand-in that names itself: no hardware is touched)\n" + USABLE +
+                                  DEFAULT_PORT);
+    EXPECT_EQ(version.status, 0);
+}
+
+// A C++ driver built against the shared C++ runtime lets an exception out
+// of a call: the step fails in hostload's words, naming the call.
+TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
+    const std::string failedWrite = BOARD_UP +
+                                    "\n**    Writing data section for HPI boot\n"
+                                    "Section Length: 0x6\n"
+                                    "Destination Address: 0x80\n\n -- failed";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"STAND_IN_THROW", "board on fire\x1B[2J"},
+        {"STAND_IN_THROW_OTHER", "1"},
+    };
+    for (const auto& [variable, value] : cases) {
+        SCOPED_TRACE(variable);
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}, {variable, value}});
+#if defined(_WIN32) && defined(__i386__)
+        // 32-bit Windows: each module unwinds with its own copy of the
+        // runtime's unwinder, which knows none of hostload's frames, so the
+        // driver's runtime ends the process (terminate, abort), after
+        // hostload has written out what it printed.
+        EXPECT_EQ(run.output, failedWrite.substr(0, failedWrite.size() - std::string(" -- failed").size()));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_NE(run.errors.find("terminate called"), std::string::npos) << run.errors;
+#else
+        const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
+                                                              : "an exception that is not a std::exception";
+        EXPECT_EQ(run.output,
+                  failedWrite + "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+#endif
+    }
+    // Without the setting, it is a driver like any other.
+    BoardDir board;
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}});
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// A library that needs another that is not there: the host's reason, and
+// on Windows what its "module not found" means.
+TEST(HostloadDriver, ALibraryWhoseOwnLibraryIsMissingSaysSo) {
+    BoardDir board;
+    const auto alone = board.dir().path() / "alone" / std::filesystem::path(STAND_IN_DEPENDENT_DRIVER).filename();
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, alone);
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", alone.string()},
+                                                {"PATH", board.dir().path().string()},
+                                                {"LD_LIBRARY_PATH", ""}});
+    expectRefusedAtTheFirstStep(run, board);
+#ifdef _WIN32
+    const std::string why = "(error 126): the DLL, or a DLL that it needs, is missing";
+#else
+    const std::string why = "libstand_in_dependency.so: cannot open shared object file";
+#endif
+    EXPECT_NE(run.output.find(", cannot be loaded: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(why), std::string::npos) << run.output;
+}
+
 // A driver that ends the process in the middle of a call leaves no
 // status of its own: 0 would pass for a load that completed, 1 for a usage
 // error.
@@ -398,6 +490,38 @@ TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOp
                          {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
+}
+
+// A driver installed under its versioned name alone, which the system's
+// search does not take for the bare name, is named, with how to use it.
+TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
+    BoardDir board;
+    const auto directory = board.dir().path() / "lib";
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / "libevmdsk54x.so.1.0");
+    std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
+    const std::map<std::string, std::string> settings = {
+        {"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
+    // The link and the file it leads to are one copy; the directory given
+    // twice is looked in once.
+    const std::string copy =
+        "  " + shown(directory / "libevmdsk54x.so.1") +
+        ": a copy under a versioned name, which the system's search does not take for libevmdsk54x.so";
+    const LoadRun run = board.load(TWO_BLOCKS, settings);
+    expectRefusedAtTheFirstStep(run, board);
+    const auto said = lines(run.output);
+    ASSERT_GE(said.size(), 7u) << run.output;
+    EXPECT_EQ(said[5], copy);
+    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" + shown(directory / "libevmdsk54x.so.1") +
+                           "), or make the unversioned link to it: ln -s libevmdsk54x.so.1 " +
+                           shown(directory / "libevmdsk54x.so"));
+    const auto version = lines(board.run({"--version"}, settings).output);
+    ASSERT_GE(version.size(), 6u);
+    EXPECT_EQ(version[4], copy);
+
+    // Named as it says, it loads.
+    const LoadRun named = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
+    EXPECT_EQ(named.status, 0) << named.output;
 }
 
 TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {

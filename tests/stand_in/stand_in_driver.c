@@ -27,9 +27,13 @@
  * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
  * with quick_exit(N) for STAND_IN_QUICK_EXIT=N where the C runtime has
  * quick_exit (built with STAND_IN_HAS_QUICK_EXIT), with abort() for
- * STAND_IN_ABORT=1. With STAND_IN_HOLD=FILE it holds the call, as a board
- * that takes its time does, until FILE exists, having first made the file
- * STAND_IN_HELD names, so that a test knows the call runs. */
+ * STAND_IN_ABORT=1. As a board that takes its time, it holds the Nth call
+ * of evmdsk54x_hpi_write, for STAND_IN_HOLD=PATH, until the file PATH.N
+ * exists, having first made PATH.N.held, so that a test knows the call
+ * runs; such a held call, and every call for STAND_IN_CALL_MS=M, takes at
+ * least M milliseconds (20 when held). It prints STAND_IN_PRINT's value on
+ * standard output through the C runtime in evmdsk54x_hpi_write, as a
+ * driver that talks to its user may. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,24 +69,38 @@ static int exists(const char* path) {
     return file != NULL;
 }
 
+static void pauseAMillisecond(void) {
+#ifdef _WIN32
+    Sleep(1);
+#else
+    const struct timespec pause = {0, 1000000};
+    nanosleep(&pause, NULL);
+#endif
+}
+
 static void holdWhenTold(void) {
-    const char* until = getenv("STAND_IN_HOLD");
-    const char* held = getenv("STAND_IN_HELD");
-    if (!until)
-        return;
-    if (held) {
-        FILE* marker = fopen(held, "w");
+    static unsigned long calls = 0;
+    const char* hold = getenv("STAND_IN_HOLD");
+    const char* callMilliseconds = getenv("STAND_IN_CALL_MS");
+    long milliseconds = callMilliseconds ? atol(callMilliseconds) : 0;
+    char until[4096];
+    char held[4096 + 8];
+    ++calls;
+    if (hold) {
+        FILE* marker = NULL;
+        snprintf(until, sizeof until, "%s.%lu", hold, calls);
+        snprintf(held, sizeof held, "%s.held", until);
+        marker = fopen(held, "w");
         if (marker)
             fclose(marker);
+        while (!exists(until))
+            pauseAMillisecond();
+        if (milliseconds < 20)
+            milliseconds = 20;
     }
-    while (!exists(until)) {
-#ifdef _WIN32
-        Sleep(1);
-#else
-        const struct timespec pause = {0, 1000000};
-        nanosleep(&pause, NULL);
-#endif
-    }
+    /* At least that long: a millisecond's pause may take longer. */
+    for (; milliseconds > 0; --milliseconds)
+        pauseAMillisecond();
 }
 
 static void endWhenTold(void) {
@@ -134,6 +152,8 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t
                                                           uint32_t destination, int32_t constant1,
                                                           int32_t constant2) {
     (void)destination;
+    if (getenv("STAND_IN_PRINT"))
+        printf("%s", getenv("STAND_IN_PRINT"));
     holdWhenTold();
     endWhenTold();
     return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;

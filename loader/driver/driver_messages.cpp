@@ -181,7 +181,9 @@ std::string searchOrderHelp(const SearchInputs& inputs) {
                        "    current directory);\n";
     if (!inputs.builtIn.empty())
         text += "  - " + displayPath(inputs.builtIn) + ", the path built into this hostload;\n";
-    return text + HOST_WORDS.hostPlaces + "hostload --version shows the library that a run would load.\n";
+    return text + HOST_WORDS.hostPlaces +
+           "hostload --version shows the library that a run would load, and whether it can\n"
+           "be used.\n";
 }
 
 std::string displayPath(const std::filesystem::path& path) {

@@ -40,8 +40,8 @@ void endedDuringACall() {
     if (function == NO_CALL)
         return; // hostload's own end: its status stands
     const std::string_view name = DRIVER_FUNCTIONS[function].name;
-    guardedOutput->writePendingNow("!! Error:\nthe driver library ended hostload during " + std::string(name) +
-                                   " (it called exit): the load did not complete\n");
+    guardedOutput->writePendingNow("!! Error:\nthe driver library ended hostload during " +
+                                   std::string(name) + " (it called exit): the load did not complete\n");
     if (const int error = guardedOutput->error())
         std::fprintf(stderr, "hostload: cannot write to standard output: %s\n", errorText(error).c_str());
     std::_Exit(EXIT_FAILED);

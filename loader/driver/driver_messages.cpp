@@ -47,7 +47,8 @@ std::string whyNone(const PlaceFinding& finding) {
 const std::vector<std::filesystem::path>& versionedCopiesIn(const std::vector<PlaceFinding>& findings) {
     static const std::vector<std::filesystem::path> none;
     for (const PlaceFinding& finding : findings)
-        if (const auto* missing = std::get_if<NoFile>(&finding.outcome); missing && !missing->versionedCopies.empty())
+        if (const auto* missing = std::get_if<NoFile>(&finding.outcome);
+            missing && !missing->versionedCopies.empty())
             return missing->versionedCopies;
     return none;
 }
@@ -163,9 +164,9 @@ std::string driverChoice(const SearchInputs& inputs, const DriverBinding& bindin
         return out.str();
     }
     const auto& findings = std::get<std::vector<PlaceFinding>>(binding);
-    if (!findings.empty() && willNotDo(out, findings,
-                                       "driver library: " + describePlace(findings.back().place) +
-                                           "\nusable: no, it "))
+    if (!findings.empty() &&
+        willNotDo(out, findings,
+                  "driver library: " + describePlace(findings.back().place) + "\nusable: no, it "))
         return out.str();
     out << "driver library: none found; hostload looked for it here, in this order:\n";
     listPlaces(out, inputs, findings);

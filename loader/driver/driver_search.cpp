@@ -55,7 +55,8 @@ Search search(const SearchInputs& inputs) {
                 return done;
             }
             done.findings.push_back(
-                {place, NoFile{std::get<std::string>(loaded), versionedCopies(inputs.usualDirectories, place.file.string())}});
+                {place, NoFile{std::get<std::string>(loaded),
+                               versionedCopies(inputs.usualDirectories, place.file.string())}});
             continue;
         }
         if (auto missing = missingFile(place.file)) {

@@ -78,7 +78,8 @@ void addHostPlaces(const SearchInputs& inputs, std::vector<DriverPlace>& places)
             places.push_back({origin, directory / DRIVER_FILE_NAME});
     };
     addIn(DriverOrigin::BesideProgram, inputs.programDirectory);
-    addIn(inputs.wow64 ? DriverOrigin::Wow64Directory : DriverOrigin::SystemDirectory, inputs.systemDirectory);
+    addIn(inputs.wow64 ? DriverOrigin::Wow64Directory : DriverOrigin::SystemDirectory,
+          inputs.systemDirectory);
     addIn(DriverOrigin::WindowsDirectory, inputs.windowsDirectory);
     for (const auto& directory : absoluteDirectories(inputs.pathVariable))
         addIn(DriverOrigin::PathDirectory, directory);

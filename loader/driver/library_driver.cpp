@@ -30,7 +30,8 @@ LibraryDriver::LibraryDriver(BoundLibrary bound, std::ostream& progress)
 // the board is slow, so that a fast load makes no write a block.
 void LibraryDriver::flushBefore(DriverFunction function) {
     const Clock::time_point now = Clock::now();
-    if (function != DriverFunction::HpiWrite || now - lastFlush_ >= FLUSH_INTERVAL || lastCallTook_ >= SLOW_CALL) {
+    if (function != DriverFunction::HpiWrite || now - lastFlush_ >= FLUSH_INTERVAL ||
+        lastCallTook_ >= SLOW_CALL) {
         progress_.flush();
         lastFlush_ = now;
     }
@@ -58,7 +59,8 @@ auto LibraryDriver::call(DriverFunction function, Arguments... arguments) {
     const Clock::time_point start = Clock::now();
     try {
         const DriverCallInProgress running(function);
-        result = callDriverFunction<Function>(bound_.functions[static_cast<std::size_t>(function)], arguments...);
+        result =
+            callDriverFunction<Function>(bound_.functions[static_cast<std::size_t>(function)], arguments...);
     } catch (const std::exception& thrown) {
         escaped_ = EscapedException{function, shownPath(thrown.what())};
     } catch (...) {

@@ -52,9 +52,9 @@ std::optional<BoardPort> boardPort(const char* value) {
 }
 
 std::string describePort(const BoardPort& port) {
-    return hexPort(port.address) + (port.fromVariable ? std::string(", from ") + PORT_VARIABLE
-                                                      : std::string(", the default (") + PORT_VARIABLE +
-                                                            " sets another)");
+    return hexPort(port.address) + (port.fromVariable
+                                        ? std::string(", from ") + PORT_VARIABLE
+                                        : std::string(", the default (") + PORT_VARIABLE + " sets another)");
 }
 
 std::string portHint(const BoardPort& port) {
@@ -63,7 +63,8 @@ std::string portHint(const BoardPort& port) {
         if (usual != port.address)
             others += hexPort(usual) + ", ";
     return "The board was looked for at port " + hexPort(port.address) +
-           (port.fromVariable ? std::string(" (from ") + PORT_VARIABLE + ")" : std::string(" (the default)")) +
+           (port.fromVariable ? std::string(" (from ") + PORT_VARIABLE + ")"
+                              : std::string(" (the default)")) +
            "; if it is attached elsewhere (" + others + "or the base a PCIe card was given), set " +
            PORT_VARIABLE + " to that port's I/O base address.";
 }

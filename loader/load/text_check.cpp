@@ -7,7 +7,9 @@
 namespace hostload {
 namespace {
 
-bool holds(const WordRange& range, std::uint64_t address) { return range.first <= address && address < range.end; }
+bool holds(const WordRange& range, std::uint64_t address) {
+    return range.first <= address && address < range.end;
+}
 
 std::string hexAddress(std::uint64_t address) {
     char text[24];

@@ -368,7 +368,8 @@ TEST(DriverBinding, TheChoiceNamesThePlaceAndALibraryThatSaysItIsTheSimulatedBoa
     inputs.simulatedBoard.reset();
     EXPECT_EQ(driverChoice(inputs, bindDriver(inputs)),
               "driver library: " + displayPath(STAND_IN_NAMED_DRIVER) +
-                  ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" + usable);
+                  ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" +
+                  usable);
 }
 
 TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {

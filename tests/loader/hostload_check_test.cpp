@@ -71,9 +71,10 @@ TEST(HostloadCheck, SaysWhatALoadWouldWrite) {
                  "written: 0x2000-0x2000 (1 word)\n"
                  "location 0x007F: the text's word there is left out; the entry write puts 0x0500 there\n"
                  "entry address 0x0500: written by the text, so the DSP starts on the text's words there\n"},
-        {"CR LF", withCrLf(TWO_BLOCKS), SOUND + "blocks: 2\nwords: 7\nwritten: 0x0080-0x0086 (7 words)\n"
-                                                "entry address 0x0500: written by no block, so the DSP "
-                                                "would start on whatever its memory holds there\n"},
+        {"CR LF", withCrLf(TWO_BLOCKS),
+         SOUND + "blocks: 2\nwords: 7\nwritten: 0x0080-0x0086 (7 words)\n"
+                 "entry address 0x0500: written by no block, so the DSP "
+                 "would start on whatever its memory holds there\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,8 +104,8 @@ TEST(HostloadCheck, RefusesWhatALoadRefuses) {
          "text cut short"},
         {"", "boot.c: the text holds no block (no \"Section\" line): it is not a boot text, or an empty one "
              "from a secdump run that failed or is still at its prompt"},
-        {'\0' + TWO_BLOCKS.substr(1),
-         "boot.c: this boot text was not completed (the secdump run that wrote it stopped): run secdump again"},
+        {'\0' + TWO_BLOCKS.substr(1), "boot.c: this boot text was not completed (the secdump run that wrote "
+                                      "it stopped): run secdump again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -129,7 +130,8 @@ TEST(HostloadCheck, OnlyAsTheFirstWordAndWithTheTextsName) {
         {{"--check"}, USAGE, 1},
         {{"--check", "boot.c", "more", "words"}, SOUND, 0},
         {{"--check", "missing.c"},
-         "File could not be opened for reading\nmissing.c: " + hostErrorText(ENOENT, 2) + "\n", -1},
+         "File could not be opened for reading\nmissing.c: " + hostErrorText(ENOENT, 2) + "\n",
+         -1},
         // A second word makes the first the text's name, which here is a load's.
         {{"boot.c", "--check"}, "\n**   Initializing DSK communication channel!! Error:\n", -1},
     };

@@ -279,12 +279,12 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     const auto missing = board.dir().path() / "missing";
     const std::map<std::string, std::string> noDriver = {{"HOSTLOAD_DRIVER", missing.string()}};
     const LoadRun none = board.run({"--version"}, noDriver);
-    EXPECT_EQ(none.output,
-              "hostload " DSK_VERSION "\ndriver library: none found; hostload looked for it here, in "
-              "this order:\n  " +
-                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
-                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n" +
-                  DEFAULT_PORT);
+    EXPECT_EQ(none.output, "hostload " DSK_VERSION
+                           "\ndriver library: none found; hostload looked for it here, in "
+                           "this order:\n  " +
+                               shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                               "\nFor a run without a board, name the simulated board: " + SET +
+                               SIMULATED_BOARD + "\n" + DEFAULT_PORT);
     EXPECT_EQ(none.status, 0);
 
     const LoadRun help = board.run({"--help"}, noDriver);
@@ -303,13 +303,15 @@ TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLie
     std::filesystem::create_directories(directory);
     std::filesystem::copy_file(STAND_IN_NAMED_DRIVER, directory / DRIVER_FILE);
 #ifdef _WIN32
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""}, {"PATH", directory.string()}};
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
+                                                         {"PATH", directory.string()}};
     const std::string why = ", in a directory of PATH";
 #else
     const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
                                                          {"LD_LIBRARY_PATH", directory.string()}};
-    const std::string why = ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
-                            "directories)";
+    const std::string why =
+        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
+        "directories)";
 #endif
     const LoadRun version = board.run({"--version"}, settings);
     EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
@@ -321,10 +323,9 @@ TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLie
 // A C++ driver built against the shared C++ runtime lets an exception out
 // of a call: the step fails in hostload's words, naming the call.
 TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
-    const std::string failedWrite = BOARD_UP +
-                                    "\n**    Writing data section for HPI boot\n"
-                                    "Section Length: 0x6\n"
-                                    "Destination Address: 0x80\n\n -- failed";
+    const std::string failedWrite = BOARD_UP + "\n**    Writing data section for HPI boot\n"
+                                               "Section Length: 0x6\n"
+                                               "Destination Address: 0x80\n\n -- failed";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"STAND_IN_THROW", "board on fire\x1B[2J"},
         {"STAND_IN_THROW_OTHER", "1"},
@@ -332,7 +333,8 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
     for (const auto& [variable, value] : cases) {
         SCOPED_TRACE(variable);
         BoardDir board;
-        const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}, {variable, value}});
+        const LoadRun run =
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}, {variable, value}});
 #if defined(_WIN32) && defined(__i386__)
         // 32-bit Windows: each module unwinds with its own copy of the
         // runtime's unwinder, which knows none of hostload's frames, so the
@@ -345,7 +347,8 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
         const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
                                                               : "an exception that is not a std::exception";
         EXPECT_EQ(run.output,
-                  failedWrite + "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
+                  failedWrite +
+                      "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
 #endif
     }
@@ -359,7 +362,8 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
 // on Windows what its "module not found" means.
 TEST(HostloadDriver, ALibraryWhoseOwnLibraryIsMissingSaysSo) {
     BoardDir board;
-    const auto alone = board.dir().path() / "alone" / std::filesystem::path(STAND_IN_DEPENDENT_DRIVER).filename();
+    const auto alone =
+        board.dir().path() / "alone" / std::filesystem::path(STAND_IN_DEPENDENT_DRIVER).filename();
     std::filesystem::create_directories(alone.parent_path());
     std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, alone);
     const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", alone.string()},
@@ -394,22 +398,24 @@ TEST(HostloadDriver, A32BitProgramOn64BitWindowsLooksInSysWow64AndNamesADllInSys
     BoardDir board;
     const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
                                                          {"PATH", board.dir().path().string()}};
-    const std::string searched = "  " + shown(sysWow64 / DRIVER_FILE) +
-                                 ", in the system directory of a 32-bit program (SysWOW64, where its System32 "
-                                 "leads): " +
-                                 NO_SUCH_FILE;
+    const std::string searched =
+        "  " + shown(sysWow64 / DRIVER_FILE) +
+        ", in the system directory of a 32-bit program (SysWOW64, where its System32 "
+        "leads): " +
+        NO_SUCH_FILE;
     const auto before = lines(board.run({"--version"}, settings).output);
     EXPECT_NE(std::find(before.begin(), before.end(), searched), before.end());
 
     writeFile(planted, std::vector<std::uint8_t>{'M', 'Z'});
     const auto said = lines(board.run({"--version"}, settings).output);
     std::filesystem::remove(planted);
-    EXPECT_NE(std::find(said.begin(), said.end(),
-                        "  " + shown(system32 / DRIVER_FILE) +
-                            ": there, in the 64-bit System32, which a 32-bit program does not see: put a 32-bit "
-                            "DLL in " +
-                            shown(sysWow64) + " (a 64-bit one needs the 64-bit hostload.exe)"),
-              said.end());
+    EXPECT_NE(
+        std::find(said.begin(), said.end(),
+                  "  " + shown(system32 / DRIVER_FILE) +
+                      ": there, in the 64-bit System32, which a 32-bit program does not see: put a 32-bit "
+                      "DLL in " +
+                      shown(sysWow64) + " (a 64-bit one needs the 64-bit hostload.exe)"),
+        said.end());
 }
 #endif
 
@@ -542,7 +548,8 @@ TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
     std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / "libevmdsk54x.so.1.0");
     std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
     const std::map<std::string, std::string> settings = {
-        {"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
+        {"HOSTLOAD_DRIVER", ""},
+        {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
     // The link and the file it leads to are one copy; the directory given
     // twice is looked in once.
     const std::string copy =
@@ -553,7 +560,8 @@ TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
     const auto said = lines(run.output);
     ASSERT_GE(said.size(), 7u) << run.output;
     EXPECT_EQ(said[5], copy);
-    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" + shown(directory / "libevmdsk54x.so.1") +
+    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" +
+                           shown(directory / "libevmdsk54x.so.1") +
                            "), or make the unversioned link to it: ln -s libevmdsk54x.so.1 " +
                            shown(directory / "libevmdsk54x.so"));
     const auto version = lines(board.run({"--version"}, settings).output);
@@ -561,7 +569,8 @@ TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
     EXPECT_EQ(version[4], copy);
 
     // Named as it says, it loads.
-    const LoadRun named = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
+    const LoadRun named =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
     EXPECT_EQ(named.status, 0) << named.output;
 }
 

@@ -53,7 +53,7 @@ template <typename Condition> bool waitUntil(Condition done) {
 // on POSIX, in its file on Windows, where the runner gives it one.
 class ProgressReader {
 public:
-    explicit ProgressReader(const BoardDir& board, std::map<std::string, std::string> settings) {
+    ProgressReader(const BoardDir& board, const std::map<std::string, std::string>& settings) {
         writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
         ProcessOptions options = board.options(settings);
 #ifndef _WIN32
@@ -185,7 +185,8 @@ TEST(HostloadOutput, AStandardOutputThatCannotBeWrittenIsTold) {
 // A driver that aborts in a call: what was printed is there.
 TEST(HostloadOutput, ADriverThatAbortsLeavesWhatWasPrinted) {
     BoardDir board;
-    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_ABORT", "1"}});
+    const LoadRun run =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_ABORT", "1"}});
     EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK);
 #ifdef _WIN32
     EXPECT_EQ(run.status, 3);

@@ -579,8 +579,8 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
             std::string shown = c.value;
             if (shown.front() == '\x1B')
                 shown = "\\x1B" + shown.substr(1);
-            EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nbad value \"" + shown +
-                                      "\" for HOSTLOAD_PORT: " + wanted + "\n");
+            EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nbad value \"" +
+                                      shown + "\" for HOSTLOAD_PORT: " + wanted + "\n");
             EXPECT_EQ(run.status, hostExitStatus(-1));
             EXPECT_TRUE(run.journal.empty()); // no driver call
             EXPECT_EQ(run.errors, "");        // the board was never opened
@@ -610,9 +610,9 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
         const auto set = lines(board.run({word}, Settings{{"HOSTLOAD_PORT", "0x278"}}).output);
         EXPECT_NE(std::find(set.begin(), set.end(), "board port: 0x278, from HOSTLOAD_PORT"), set.end());
         const auto bad = lines(board.run({word}, Settings{{"HOSTLOAD_PORT", "0"}}).output);
-        EXPECT_NE(std::find(bad.begin(), bad.end(),
-                            "board port: bad value \"0\" for HOSTLOAD_PORT: " + wanted),
-                  bad.end());
+        EXPECT_NE(
+            std::find(bad.begin(), bad.end(), "board port: bad value \"0\" for HOSTLOAD_PORT: " + wanted),
+            bad.end());
     }
 #ifndef _WIN32
     // An empty value counts as unset (the runner drops empty variables; env sets one).

@@ -25,5 +25,6 @@ void standInThrowWhenTold() {
 
 extern "C" {
 #define STAND_IN_THROWS
-#include "stand_in_driver.c"
+// The C stand-in itself, built as C++ here, so that its functions are the same.
+#include "stand_in_driver.c" // NOLINT(bugprone-suspicious-include)
 }

@@ -173,8 +173,9 @@ TEST(HostloadOutput, AStandardOutputThatCannotBeWrittenIsTold) {
         options.standardOutputFile = "/dev/full";
         const LoadRun run = board.run(arguments, options);
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_EQ(lines(run.errors).back(),
-                  std::string("hostload: cannot write to standard output: ") + std::strerror(ENOSPC));
+        EXPECT_TRUE(run.errors.ends_with(std::string("hostload: cannot write to standard output: ") +
+                                         std::strerror(ENOSPC) + "\n"))
+            << run.errors;
         if (arguments.front() == "boot.c") {
             EXPECT_EQ(board.memory().at(0x7F), 0x0500); // the load itself went well
         }

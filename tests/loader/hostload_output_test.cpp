@@ -196,16 +196,19 @@ TEST(HostloadOutput, ADriverThatAbortsLeavesWhatWasPrinted) {
 #endif
 }
 
-// A stream that counts its flushes, and keeps when the last one was.
+// A stream that counts its flushes, and keeps when the last two were.
 class CountedFlushes final : public std::streambuf {
 public:
     int count = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration sincePrevious{};
 
 protected:
     int sync() override {
         ++count;
-        last = std::chrono::steady_clock::now();
+        const auto now = std::chrono::steady_clock::now();
+        sincePrevious = now - last;
+        last = now;
         return 0;
     }
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
@@ -213,7 +216,9 @@ protected:
 
 // When the driver's calls write out the progress: before every board step,
 // before a block write only once a tenth of a second has passed or the
-// last call took its time.
+// last call took its time. (A machine that stalls may let a tenth of a
+// second pass anywhere: a flush between fast writes is checked to come no
+// sooner.)
 TEST(HostloadOutput, DriverCallsFlushTheProgressAtBoardStepsOnTimeAndAfterSlowCalls) {
     std::fflush(stdout); // the test's own output, which a driver's would have to follow
     hostload::SearchInputs inputs;
@@ -229,40 +234,38 @@ TEST(HostloadOutput, DriverCallsFlushTheProgressAtBoardStepsOnTimeAndAfterSlowCa
         std::int32_t count = 2;
         return driver.evmdsk54x_hpi_write(HPI, words, &count, 0x100, 0, 0);
     };
+    // A fast write: true when it flushed, which it may only on time.
+    const auto fastWriteFlushed = [&] {
+        const int before = flushes.count;
+        EXPECT_EQ(write(), 1);
+        if (flushes.count == before)
+            return false;
+        EXPECT_GE(flushes.sincePrevious, std::chrono::milliseconds(100));
+        return true;
+    };
 
     EXPECT_EQ(driver.evmdsk54x_open(0x378, 2, 1, 1), 7);
     EXPECT_EQ(flushes.count, 1);
     EXPECT_EQ(driver.evmdsk54x_hpi_open(7), HPI);
     EXPECT_EQ(flushes.count, 2);
 
-    // Fast writes right after a flush: none.
-    const auto stepFlushed = flushes.last;
-    EXPECT_EQ(write(), 1);
-    EXPECT_EQ(write(), 1);
-    EXPECT_EQ(flushes.count, 2);
+    // Fast writes flush only once a tenth of a second has passed, and then do.
+    EXPECT_TRUE(waitUntil(fastWriteFlushed));
 
-    // Then one once a tenth of a second has passed.
-    EXPECT_TRUE(waitUntil([&] {
-        write();
-        return flushes.count == 3;
-    }));
-    EXPECT_GE(flushes.last - stepFlushed, std::chrono::milliseconds(100));
-
-    // A slow call: the write after it flushes.
+    // A slow call: the write after it flushes, whenever it comes.
     setEnvironment("STAND_IN_CALL_MS", "15");
-    EXPECT_EQ(write(), 1);
+    fastWriteFlushed();
     setEnvironment("STAND_IN_CALL_MS", "");
-    EXPECT_EQ(flushes.count, 3);
+    const int afterSlowCall = flushes.count;
     EXPECT_EQ(write(), 1);
-    EXPECT_EQ(flushes.count, 4);
-    EXPECT_EQ(write(), 1);
-    EXPECT_EQ(flushes.count, 4);
+    EXPECT_EQ(flushes.count, afterSlowCall + 1);
+    fastWriteFlushed();
 
+    const int beforeSteps = flushes.count;
     EXPECT_EQ(driver.evmdsk54x_hpi_write_single(HPI, &words[0], 0x7F, 1, 0), 0); // the stand-in wants 0x0500
-    EXPECT_EQ(flushes.count, 5);
     EXPECT_EQ(driver.evmdsk54x_hpi_close(HPI), 1);
     EXPECT_EQ(driver.evmdsk54x_close(7), 1);
-    EXPECT_EQ(flushes.count, 7);
+    EXPECT_EQ(flushes.count, beforeSteps + 3);
 }
 
 } // namespace

@@ -563,6 +563,7 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
         {"65536", "", ""},
         {"99999999999999999999", "", ""},
         {"junk", "", ""},
+        {"3bc", "", ""}, // hexadecimal digits without 0x
         {"0x", "", ""},
         {"0x1g", "", ""},
         {"-1", "", ""},

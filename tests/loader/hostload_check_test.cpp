@@ -54,6 +54,14 @@ TEST(HostloadCheck, SaysWhatALoadWouldWrite) {
     ASSERT_EQ(writer.flush(), 0);
     text += "Section = empty\nsrc_addr = 0x0\nlength = 0x0 (0)\ndest_addr = 0x3000\nspace = 0\n    \n"
             "\nchecksum = 0x   0\n\n";
+    // Blocks that end right before the entry location and the entry address.
+    std::string justShort;
+    secdump::StringSink shortSink(justShort);
+    secdump::BlockWriter shortWriter(shortSink);
+    shortWriter.writeSectionLine("short");
+    writeBlock(shortWriter, 0x70, 15);
+    writeBlock(shortWriter, 0x4F0, 16);
+    ASSERT_EQ(shortWriter.flush(), 0);
     struct Case {
         std::string what;
         std::string text;
@@ -71,6 +79,11 @@ TEST(HostloadCheck, SaysWhatALoadWouldWrite) {
                  "written: 0x2000-0x2000 (1 word)\n"
                  "location 0x007F: the text's word there is left out; the entry write puts 0x0500 there\n"
                  "entry address 0x0500: written by the text, so the DSP starts on the text's words there\n"},
+        {"ending right before 0x007F and 0x0500", justShort,
+         SOUND +
+             "blocks: 2\nwords: 31\nwritten: 0x0070-0x007E (15 words)\nwritten: 0x04F0-0x04FF (16 words)\n"
+             "entry address 0x0500: written by no block, so the DSP would start on whatever its memory "
+             "holds there\n"},
         {"CR LF", withCrLf(TWO_BLOCKS),
          SOUND + "blocks: 2\nwords: 7\nwritten: 0x0080-0x0086 (7 words)\n"
                  "entry address 0x0500: written by no block, so the DSP "

@@ -58,7 +58,8 @@ int standInDependencyWorks(void);
 
 #ifdef STAND_IN_NAMES_ITSELF
 STAND_IN_EXPORT extern const char evmdsk54x_simulated_board[];
-const char evmdsk54x_simulated_board[] = "a stand-in that names itself: no hardware is touched";
+/* One line is taken, up to its end. */
+const char evmdsk54x_simulated_board[] = "a stand-in that names itself: no hardware is touched\nand not this";
 #endif
 
 #ifndef STAND_IN_WITHOUT_WRITES

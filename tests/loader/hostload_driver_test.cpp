@@ -242,21 +242,24 @@ TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
               "driver library: none found; hostload looked for it here, in this order:");
 }
 
+// What makes the host's own places take `directory` (PATH, or
+// LD_LIBRARY_PATH for the system's search), and how hostload names the place.
+std::pair<std::map<std::string, std::string>, std::string>
+searchingIn(const std::filesystem::path& directory) {
+#ifdef _WIN32
+    return {{{"HOSTLOAD_DRIVER", ""}, {"PATH", directory.string()}}, ", in a directory of PATH"};
+#else
+    return {
+        {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", directory.string()}},
+        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)"};
+#endif
+}
+
 TEST(HostloadDriver, TheHostsOwnPlacesFindALibraryUnderTheDriversName) {
     BoardDir board;
     const auto directory = board.dir().path() / "vendor" / "lib";
     plantLibrary(directory);
-#ifdef _WIN32
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"PATH", directory.string()}};
-    const std::string why = ", in a directory of PATH";
-#else
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"LD_LIBRARY_PATH", directory.string()}};
-    const std::string why =
-        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
-        "directories)";
-#endif
+    const auto [settings, why] = searchingIn(directory);
     const LoadRun run = board.load(TWO_BLOCKS, settings);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(board.memory().at(0x7F), 0x0500);
@@ -302,17 +305,7 @@ TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLie
     const auto directory = board.dir().path() / "usr" / "local" / "lib";
     std::filesystem::create_directories(directory);
     std::filesystem::copy_file(STAND_IN_NAMED_DRIVER, directory / DRIVER_FILE);
-#ifdef _WIN32
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"PATH", directory.string()}};
-    const std::string why = ", in a directory of PATH";
-#else
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"LD_LIBRARY_PATH", directory.string()}};
-    const std::string why =
-        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
-        "directories)";
-#endif
+    const auto [settings, why] = searchingIn(directory);
     const LoadRun version = board.run({"--version"}, settings);
     EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
                                   why + " (a stand-in that names itself: no hardware is touched)\n" + USABLE +
@@ -323,9 +316,7 @@ TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLie
 // A C++ driver built against the shared C++ runtime lets an exception out
 // of a call: the step fails in hostload's words, naming the call.
 TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
-    const std::string failedWrite = BOARD_UP + "\n**    Writing data section for HPI boot\n"
-                                               "Section Length: 0x6\n"
-                                               "Destination Address: 0x80\n\n -- failed";
+    const std::string failedWrite = BOARD_UP + FIRST_BLOCK + " -- failed";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"STAND_IN_THROW", "board on fire\x1B[2J"},
         {"STAND_IN_THROW_OTHER", "1"},

@@ -29,12 +29,6 @@ namespace {
 // What hostload prints up to the last board step, which it writes out
 // before that step's call.
 const std::string UP_TO_FLASH_ACCESS = BOARD_UP.substr(0, BOARD_UP.find("\n**    DSK Init Passed"));
-const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                "Section Length: 0x6\n"
-                                "Destination Address: 0x80\n\n";
-const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                 "Section Length: 0x1\n"
-                                 "Destination Address: 0x86\n\n";
 
 constexpr auto PATIENCE = std::chrono::seconds(60);
 

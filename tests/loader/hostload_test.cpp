@@ -20,12 +20,6 @@ using namespace test_support;
 
 namespace {
 
-const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                "Section Length: 0x6\n"
-                                "Destination Address: 0x80\n\n";
-const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                 "Section Length: 0x1\n"
-                                 "Destination Address: 0x86\n\n";
 const std::string FIRST_WRITE = "evmdsk54x_hpi_write hpi=18512 count=6 dest=0x80 0 0 -> 1";
 const std::string SECOND_WRITE = "evmdsk54x_hpi_write hpi=18512 count=1 dest=0x86 0 0 -> 1";
 

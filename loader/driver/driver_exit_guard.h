@@ -40,7 +40,7 @@ void armForQuickExit(void (*handler)());
 // Makes SIGINT, SIGTERM, SIGHUP and SIGABRT (on Windows a console's Ctrl-C
 // and Ctrl-Break, and SIGABRT) call writePendingOutputIfInACall, then take
 // their default action. A signal the run was started with ignored stays
-// ignored.
+// ignored. SIGPIPE is ignored: a write to a reader that went away fails.
 void armForEndingSignals();
 
 } // namespace hostload

@@ -21,6 +21,10 @@ void onEndingSignal(int number) {
 void armForQuickExit(void (*handler)()) { std::at_quick_exit(handler); }
 
 void armForEndingSignals() {
+    // A reader that goes away (`hostload boot.c | head`) must not end a
+    // load part way, with the board half brought up: the write fails
+    // instead, and that is told at the end.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
         struct sigaction previous {};
         // A run started in the background, or under nohup, keeps ignoring them.

@@ -147,6 +147,27 @@ TEST(HostloadOutput, ASignalDuringADriverCallLeavesWhatWasPrinted) {
     }
 }
 
+// A reader that goes away part way through the load: the load goes on to
+// its end, and the failed write is told there.
+TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const std::string hold = board.dir().file("hold");
+    const std::string gone = board.dir().file("reader-gone");
+    ProcessOptions options = board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}});
+    RunningProcess run("/bin/bash",
+                       {"-c", "\"$0\" boot.c | { head -c 1 >/dev/null; : >\"$1\"; }; exit ${PIPESTATUS[0]}",
+                        HOSTLOAD_EXE, gone},
+                       options);
+    ASSERT_TRUE(waitUntil([&] { return exists(gone) && exists(hold + ".1.held"); }));
+    writeFile(hold + ".1", "");
+    writeFile(hold + ".2", "");
+    const ProcessResult result = run.wait();
+    EXPECT_EQ(result.status, hostExitStatus(-1)); // not killed by SIGPIPE
+    EXPECT_EQ(result.errors,
+              std::string("hostload: cannot write to standard output: ") + std::strerror(EPIPE) + "\n");
+}
+
 // A driver's printf goes out where it was printed, between hostload's lines.
 TEST(HostloadOutput, WhatADriverPrintsStaysInItsPlace) {
     BoardDir board;

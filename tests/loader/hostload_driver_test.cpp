@@ -538,6 +538,10 @@ TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
     std::filesystem::create_directories(directory);
     std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / "libevmdsk54x.so.1.0");
     std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
+    // One in a relative entry's directory, which is the current one's: never named.
+    std::filesystem::create_directories(board.dir().path() / "relative");
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY,
+                               board.dir().path() / "relative" / "libevmdsk54x.so.9");
     const std::map<std::string, std::string> settings = {
         {"HOSTLOAD_DRIVER", ""},
         {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};

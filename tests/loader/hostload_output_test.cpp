@@ -147,6 +147,23 @@ TEST(HostloadOutput, ASignalDuringADriverCallLeavesWhatWasPrinted) {
     }
 }
 
+// A run started with SIGINT ignored (in the background of a script, say)
+// keeps ignoring it.
+TEST(HostloadOutput, ASignalIgnoredAtTheStartStaysIgnored) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const std::string hold = board.dir().file("hold");
+    RunningProcess run("/bin/sh", {"-c", "trap '' INT; exec \"$0\" boot.c", HOSTLOAD_EXE},
+                       board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}}));
+    ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
+    run.signal(SIGINT);
+    writeFile(hold + ".1", "");
+    writeFile(hold + ".2", "");
+    const ProcessResult result = run.wait();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+}
+
 // A reader that goes away part way through the load: the load goes on to
 // its end, and the failed write is told there.
 TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {

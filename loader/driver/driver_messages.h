@@ -16,9 +16,10 @@ namespace hostload {
 // and how to mend it; the lines printed after the first step's "!! Error:".
 std::string bindingFailure(const SearchInputs& inputs, const std::vector<PlaceFinding>& findings);
 
-// For --version: the library a run would load and why that one, or that
-// none was found and where hostload looked (findDriver's findings).
-std::string driverChoice(const SearchInputs& inputs, const std::vector<PlaceFinding>& findings);
+// For --version: the library a run would load and why that one, and that
+// it can be used or why not; or that none was found and where hostload
+// looked (bindDriver's binding).
+std::string driverChoice(const SearchInputs& inputs, const DriverBinding& binding);
 
 // How the places are searched, for --help.
 std::string searchOrderHelp(const SearchInputs& inputs);

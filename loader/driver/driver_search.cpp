@@ -2,6 +2,10 @@
 
 #include "driver/library_word_size.h"
 #include "host/file_calls.h"
+#include "host/shown_path.h"
+
+#include <algorithm>
+#include <system_error>
 
 namespace hostload {
 namespace {
@@ -12,14 +16,23 @@ namespace {
 std::optional<PlaceOutcome> missingFile(const std::filesystem::path& file) {
     const PathLook look = lookAt(file);
     if (look.error != 0)
-        return NoFile{errorText(look.error)};
+        return NoFile{errorText(look.error), {}};
     if (look.kind != FileKind::Regular)
         return NotARegularFile{};
     return std::nullopt;
 }
 
-HoldsLibrary holdsLibrary(const SearchInputs& inputs, const std::filesystem::path& file) {
-    return {inputs.simulatedBoard && sameFile(*inputs.simulatedBoard, file)};
+// The simulated board's line about itself, read up to its end, a line end
+// or a length no such line reaches.
+std::optional<std::string> simulatedBoardLine(const HostLibrary& library) {
+    const auto* line = static_cast<const char*>(library.symbol(SIMULATED_BOARD_SYMBOL));
+    if (!line)
+        return std::nullopt;
+    constexpr std::size_t MOST = 200;
+    std::size_t length = 0;
+    while (length < MOST && line[length] != '\0' && line[length] != '\n')
+        ++length;
+    return shownPath(std::string_view(line, length));
 }
 
 // The places looked at up to the first that holds a library file, and,
@@ -36,20 +49,21 @@ Search search(const SearchInputs& inputs) {
         if (place.origin == DriverOrigin::SystemSearch) {
             auto loaded = HostLibrary::loadBySearch(place.file.string());
             if (auto* library = std::get_if<HostLibrary>(&loaded)) {
-                const std::filesystem::path file = library->file();
-                done.findings.push_back({{place.origin, file}, holdsLibrary(inputs, file)});
+                done.findings.push_back({{place.origin, library->file()}, HoldsLibrary{}});
                 done.library.emplace(std::move(*library));
                 done.found = true;
                 return done;
             }
-            done.findings.push_back({place, NoFile{std::get<std::string>(loaded)}});
+            done.findings.push_back(
+                {place, NoFile{std::get<std::string>(loaded),
+                               versionedCopies(inputs.usualDirectories, place.file.string())}});
             continue;
         }
         if (auto missing = missingFile(place.file)) {
             done.findings.push_back({place, std::move(*missing)});
             continue;
         }
-        done.findings.push_back({place, holdsLibrary(inputs, place.file)});
+        done.findings.push_back({place, HoldsLibrary{}});
         done.found = true;
         return done;
     }
@@ -85,7 +99,28 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
     return std::nullopt;
 }
 
-std::vector<PlaceFinding> findDriver(const SearchInputs& inputs) { return search(inputs).findings; }
+std::vector<std::filesystem::path> versionedCopies(const std::vector<std::filesystem::path>& directories,
+                                                   const std::string& name) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = name + ".";
+    for (const auto& directory : directories) {
+        std::vector<std::filesystem::path> here;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string file = entry->path().filename().string();
+            if (file.size() > prefix.size() && file.starts_with(prefix) && !missingFile(entry->path()))
+                here.push_back(entry->path());
+        }
+        std::sort(here.begin(), here.end());
+        // /lib and /usr/lib are often one directory.
+        for (auto& copy : here)
+            if (std::none_of(copies.begin(), copies.end(),
+                             [&copy](const std::filesystem::path& known) { return sameFile(known, copy); }))
+                copies.push_back(std::move(copy));
+    }
+    return copies;
+}
 
 std::vector<std::string> exportNames(const DriverFunctionName& function, bool stdcallForms) {
     const std::string name(function.name);
@@ -95,7 +130,7 @@ std::vector<std::string> exportNames(const DriverFunctionName& function, bool st
     return {name, std::string("_").append(decorated), decorated};
 }
 
-std::variant<BoundLibrary, std::vector<PlaceFinding>> bindDriver(const SearchInputs& inputs) {
+DriverBinding bindDriver(const SearchInputs& inputs) {
     Search found = search(inputs);
     if (!found.found)
         return std::move(found.findings);
@@ -109,7 +144,7 @@ std::variant<BoundLibrary, std::vector<PlaceFinding>> bindDriver(const SearchInp
         found.library.emplace(std::move(std::get<HostLibrary>(loaded)));
     }
 
-    BoundLibrary bound{std::move(*found.library), {}};
+    BoundLibrary bound{std::move(*found.library), {}, last.place, std::nullopt};
     LacksFunctions lacking;
     for (std::size_t i = 0; i < DRIVER_FUNCTION_COUNT; ++i) {
         auto names = exportNames(DRIVER_FUNCTIONS[i]);
@@ -123,6 +158,7 @@ std::variant<BoundLibrary, std::vector<PlaceFinding>> bindDriver(const SearchInp
         last.outcome = std::move(lacking);
         return std::move(found.findings);
     }
+    bound.simulatedBoard = simulatedBoardLine(bound.library);
     return bound;
 }
 

@@ -24,11 +24,16 @@ inline constexpr const char* DRIVER_VARIABLE = "HOSTLOAD_DRIVER";
 // The library's file name in the host's own places (driver_search_*.cpp).
 extern const char* const DRIVER_FILE_NAME;
 
+// The data symbol by which the simulated board says what it is: one line of
+// text. Looked up, never required.
+inline constexpr const char* SIMULATED_BOARD_SYMBOL = "evmdsk54x_simulated_board";
+
 enum class DriverOrigin {
     NamedByVariable,  // HOSTLOAD_DRIVER: that file alone
     BuiltIn,          // the path this hostload was built with (Linux)
     BesideProgram,    // Windows: beside hostload.exe
     SystemDirectory,  // Windows
+    Wow64Directory,   // Windows: the system directory of a 32-bit program on 64-bit Windows (SysWOW64)
     WindowsDirectory, // Windows
     PathDirectory,    // Windows: a directory of PATH given by an absolute path
     SystemSearch,     // POSIX: the dynamic loader's own search for the name
@@ -46,10 +51,21 @@ struct SearchInputs {
     std::optional<std::filesystem::path> namedFile;
     std::filesystem::path builtIn; // empty: none
     std::filesystem::path programDirectory;
-    std::filesystem::path systemDirectory;               // Windows
+    // Windows: for a 32-bit program on 64-bit Windows, SysWOW64, where its
+    // System32 leads (wow64 set).
+    std::filesystem::path systemDirectory;
+    bool wow64 = false;
+    // Windows, wow64: a file of the driver's name in the 64-bit System32,
+    // which this program cannot see, let alone load; empty: none.
+    std::filesystem::path hiddenSystemCopy;
     std::filesystem::path windowsDirectory;              // Windows
     std::filesystem::path::string_type pathVariable;     // Windows: PATH as it stands
     std::optional<std::filesystem::path> simulatedBoard; // the one shipped with this hostload
+    // POSIX: where a copy under a versioned name (libevmdsk54x.so.1) is
+    // looked for when the system's search finds nothing: LD_LIBRARY_PATH's
+    // absolute directories, then the multiarch and plain lib directories
+    // of /lib, /usr/lib and /usr/local/lib.
+    std::vector<std::filesystem::path> usualDirectories;
 };
 
 // The host's half (driver_search_posix.cpp, driver_search_win32.cpp).
@@ -74,6 +90,9 @@ std::optional<std::filesystem::path> simulatedBoardBeside(const std::filesystem:
 // What a place held.
 struct NoFile {
     std::string reason; // the host's: why nothing can be found there
+    // The system's search: copies under a versioned name in the usual
+    // directories, which it does not take for the bare name.
+    std::vector<std::filesystem::path> versionedCopies;
 };
 struct NotARegularFile {};
 struct WillNotLoad {
@@ -84,10 +103,8 @@ struct LacksFunctions {
     // For each function missing, the names it was looked up under.
     std::vector<std::vector<std::string>> namesTried;
 };
-// A library file; for bindDriver, loaded with all nine functions.
-struct HoldsLibrary {
-    bool simulatedBoard = false; // the one shipped with this hostload
-};
+// A library file (bindDriver's last place before it is loaded).
+struct HoldsLibrary {};
 using PlaceOutcome = std::variant<NoFile, NotARegularFile, WillNotLoad, LacksFunctions, HoldsLibrary>;
 
 struct PlaceFinding {
@@ -95,20 +112,26 @@ struct PlaceFinding {
     PlaceOutcome outcome;
 };
 
-// The places looked at, in order, up to the first that holds a library
-// file. Only the system's search loads a library to find it (so on Linux
-// its initialisers run), and lets it go again.
-std::vector<PlaceFinding> findDriver(const SearchInputs& inputs);
-
 struct BoundLibrary {
     HostLibrary library;
     std::array<void*, DRIVER_FUNCTION_COUNT> functions; // in DriverFunction's order
+    DriverPlace place;                                  // where it was found
+    // The line the library says itself with, when it is the simulated
+    // board (SIMULATED_BOARD_SYMBOL), control characters escaped.
+    std::optional<std::string> simulatedBoard;
 };
 
-// The library from the first place that holds one, loaded, with all nine
-// functions resolved; or what was found at each place looked at, the last
-// one saying why the library there will not do.
-std::variant<BoundLibrary, std::vector<PlaceFinding>> bindDriver(const SearchInputs& inputs);
+// The library from the first place that holds one, loaded (its
+// initialisers run), with all nine functions resolved and none called; or
+// what was found at each place looked at, the last one saying why the
+// library there will not do.
+using DriverBinding = std::variant<BoundLibrary, std::vector<PlaceFinding>>;
+DriverBinding bindDriver(const SearchInputs& inputs);
+
+// The files in `directories` named `name` and a version (name.1, name.1.0),
+// in that order, each file once, whatever leads to it.
+std::vector<std::filesystem::path> versionedCopies(const std::vector<std::filesystem::path>& directories,
+                                                   const std::string& name);
 
 // The names `function` is looked up under, in order: its plain name, and
 // with `stdcallForms` also "_name@N" and "name@N" (N its argument bytes),

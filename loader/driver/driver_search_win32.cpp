@@ -26,6 +26,31 @@ bool isFullPath(const std::filesystem::path& path) {
     return drive || share;
 }
 
+// For a 32-bit program on 64-bit Windows, its System32 is SysWOW64 (the
+// file system redirects it there): that is the system directory it can
+// load from. A DLL put in the real System32 is looked at with the
+// redirection off, only to say why it is not taken.
+void addSystemDirectory(SearchInputs& inputs) {
+    BOOL wow64 = FALSE;
+    const std::wstring system =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) {
+        inputs.systemDirectory = system;
+        return;
+    }
+    inputs.wow64 = true;
+    inputs.systemDirectory =
+        wideValue([](wchar_t* buffer, DWORD size) { return GetSystemWow64DirectoryW(buffer, size); });
+    const std::filesystem::path native = std::filesystem::path(system) / DRIVER_FILE_NAME;
+    void* redirection = nullptr;
+    if (!Wow64DisableWow64FsRedirection(&redirection))
+        return;
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    Wow64RevertWow64FsRedirection(redirection);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        inputs.hiddenSystemCopy = native;
+}
+
 } // namespace
 
 const char* const DRIVER_FILE_NAME = "evmdsk54x.dll";
@@ -35,8 +60,7 @@ SearchInputs hostSearchInputs() {
     if (const std::wstring named = environmentValue(L"HOSTLOAD_DRIVER"); !named.empty())
         inputs.namedFile = fullPath(named);
     inputs.programDirectory = std::filesystem::path(moduleFile(nullptr)).parent_path();
-    inputs.systemDirectory =
-        wideValue([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    addSystemDirectory(inputs);
     inputs.windowsDirectory =
         wideValue([](wchar_t* buffer, DWORD size) { return GetWindowsDirectoryW(buffer, size); });
     inputs.pathVariable = environmentValue(L"PATH");
@@ -54,7 +78,8 @@ void addHostPlaces(const SearchInputs& inputs, std::vector<DriverPlace>& places)
             places.push_back({origin, directory / DRIVER_FILE_NAME});
     };
     addIn(DriverOrigin::BesideProgram, inputs.programDirectory);
-    addIn(DriverOrigin::SystemDirectory, inputs.systemDirectory);
+    addIn(inputs.wow64 ? DriverOrigin::Wow64Directory : DriverOrigin::SystemDirectory,
+          inputs.systemDirectory);
     addIn(DriverOrigin::WindowsDirectory, inputs.windowsDirectory);
     for (const auto& directory : absoluteDirectories(inputs.pathVariable))
         addIn(DriverOrigin::PathDirectory, directory);

@@ -42,6 +42,10 @@ LoadedLibrary HostLibrary::load(const std::filesystem::path& file) {
             FreeLibrary(module);
         return reason;
     }
+    // The DLL was found before it was loaded: the module that is missing is
+    // most likely one it needs, which the system's text does not say.
+    if (!module && error == ERROR_MOD_NOT_FOUND)
+        return systemMessage(error, full) + ": the DLL, or a DLL that it needs, is missing";
     if (!module)
         return systemMessage(error, full);
     return HostLibrary(module);

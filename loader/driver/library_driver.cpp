@@ -3,14 +3,72 @@
 #include "driver/driver_call.h"
 #include "driver/driver_exit_guard.h"
 #include "driver/evmdsk54x.h"
+#include "host/file_calls.h"
+#include "host/shown_path.h"
+
+#include <cstdio>
+#include <exception>
+#include <type_traits>
 
 namespace hostload {
+namespace {
+
+// Progress waits in its buffer for at most this long before a block write...
+constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(100);
+// ...and not at all after a call that took this long: for a board that
+// takes its time, a write of the progress is nothing beside a call.
+constexpr auto SLOW_CALL = std::chrono::milliseconds(10);
+
+} // namespace
+
+LibraryDriver::LibraryDriver(BoundLibrary bound, std::ostream& progress)
+    : bound_(std::move(bound)), progress_(progress), lastFlush_(Clock::now()) {}
+
+// Before each step of bringing the board up or closing it, and before the
+// entry write, which are few and where a driver may keep the user waiting;
+// before a block write only when the progress has waited long enough, or
+// the board is slow, so that a fast load makes no write a block.
+void LibraryDriver::flushBefore(DriverFunction function) {
+    const Clock::time_point now = Clock::now();
+    if (function != DriverFunction::HpiWrite || now - lastFlush_ >= FLUSH_INTERVAL ||
+        lastCallTook_ >= SLOW_CALL) {
+        progress_.flush();
+        lastFlush_ = now;
+    }
+}
+
+// A driver that prints through the C runtime's standard output: what
+// hostload printed before the call goes out first, then the driver's.
+void LibraryDriver::keepTheDriversOwnOutputInOrder() {
+    if (!cStandardOutputHoldsBytes())
+        return;
+    progress_.flush();
+    std::fflush(stdout);
+    lastFlush_ = Clock::now();
+}
 
 // `Function` is the function's type as the library's header declares it.
+// An exception the driver lets out fails the call, with the function's
+// failure value (-1 for the open, 0 for the rest), and is kept for main
+// to tell: nothing the driver throws may end hostload unsaid.
 template <typename Function, typename... Arguments>
 auto LibraryDriver::call(DriverFunction function, Arguments... arguments) {
-    const DriverCallInProgress running(function);
-    return callDriverFunction<Function>(bound_.functions[static_cast<std::size_t>(function)], arguments...);
+    using Result = std::invoke_result_t<Function, Arguments...>;
+    flushBefore(function);
+    Result result = function == DriverFunction::Open ? static_cast<Result>(-1) : Result{0};
+    const Clock::time_point start = Clock::now();
+    try {
+        const DriverCallInProgress running(function);
+        result =
+            callDriverFunction<Function>(bound_.functions[static_cast<std::size_t>(function)], arguments...);
+    } catch (const std::exception& thrown) {
+        escaped_ = EscapedException{function, shownPath(thrown.what())};
+    } catch (...) {
+        escaped_ = EscapedException{function, "an exception that is not a std::exception"};
+    }
+    lastCallTook_ = Clock::now() - start;
+    keepTheDriversOwnOutputInOrder();
+    return result;
 }
 
 std::int32_t LibraryDriver::evmdsk54x_open(std::uint16_t port, std::int32_t setting1, std::int32_t setting2,

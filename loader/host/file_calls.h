@@ -1,10 +1,11 @@
 // The host's file calls that hostload makes, behind a few functions whose
 // halves are file_calls_posix.cpp and file_calls_win32.cpp: a file opened
 // for reading without waiting and the kind it is, reads from where the last
-// one ended or from an offset, what a path names, descriptors 0-2 held, and
-// the host's text for its errors: every look hostload takes at a file. A name is UTF-8 here; on Windows it
-// becomes UTF-16 at the call. An error is the host's own number: errno on
-// POSIX, the Win32 error code on Windows.
+// one ended or from an offset, what a path names, descriptors 0-2 held and
+// standard output written, and the host's text for its errors: every look
+// hostload takes at a file, and its one write. A name is UTF-8 here; on
+// Windows it becomes UTF-16 at the call. An error is the host's own number:
+// errno on POSIX, the Win32 error code on Windows.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace hostload {
 
@@ -63,6 +65,15 @@ bool sameFile(const std::filesystem::path& one, const std::filesystem::path& oth
 // that no file the program opens later takes their place and receives what
 // is meant for standard output. Called first thing.
 void holdStandardDescriptors();
+
+// All of `bytes` onto standard output with the host's plain write, each LF
+// as the host's line end (CR LF on Windows): 0, or the host's error number.
+// Safe in a signal handler: it allocates nothing and takes no lock.
+int writeStandardOutput(std::string_view bytes) noexcept;
+// Whether the C runtime's own standard output holds bytes it has not
+// written yet (a driver's printf), which must follow what hostload printed
+// before the call; false where the host cannot tell.
+bool cStandardOutputHoldsBytes();
 
 // The host's text for one of its error numbers.
 std::string errorText(int error);

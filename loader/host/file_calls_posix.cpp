@@ -1,8 +1,10 @@
 #include "host/file_calls.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,20 @@ void holdStandardDescriptors() {
            (::fcntl(descriptor, F_GETFD) != -1 || ::open("/dev/null", O_RDWR) == descriptor))
         ++descriptor;
 }
+
+int writeStandardOutput(std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
+
+bool cStandardOutputHoldsBytes() { return __fpending(stdout) != 0; }
 
 std::string errorText(int error) { return std::strerror(error); }
 

@@ -112,6 +112,42 @@ bool sameFile(const std::filesystem::path& one, const std::filesystem::path& oth
 // Windows' C runtime keeps its three descriptors for the standard streams.
 void holdStandardDescriptors() {}
 
+int writeStandardOutput(std::string_view bytes) noexcept {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // A program started without standard output writes into nothing, as
+    // into the null device.
+    if (output == nullptr || output == INVALID_HANDLE_VALUE)
+        return 0;
+    // LF made CR LF a piece at a time, in a buffer of its own: nothing allocated.
+    char piece[1024];
+    std::size_t held = 0;
+    const auto send = [&]() -> int {
+        for (std::size_t sent = 0; sent < held;) {
+            DWORD wrote = 0;
+            if (!WriteFile(output, piece + sent, static_cast<DWORD>(held - sent), &wrote, nullptr))
+                return static_cast<int>(GetLastError());
+            if (wrote == 0)
+                return ERROR_WRITE_FAULT;
+            sent += wrote;
+        }
+        held = 0;
+        return 0;
+    };
+    for (const char c : bytes) {
+        if (held + 2 > sizeof piece)
+            if (const int error = send())
+                return error;
+        if (c == '\n')
+            piece[held++] = '\r';
+        piece[held++] = c;
+    }
+    return send();
+}
+
+// The C runtime does not say what its stream holds; a driver's printf
+// goes out when that runtime writes it.
+bool cStandardOutputHoldsBytes() { return false; }
+
 std::string errorText(int error) { return systemMessage(static_cast<unsigned long>(error)); }
 
 } // namespace hostload

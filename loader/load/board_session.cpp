@@ -37,7 +37,7 @@ std::optional<LoadFailure> BoardSession::dsk_init() {
     static constexpr Step OPEN_STEPS[] = {
         {FIRST_STEP, "evmdsk54x_open failed",
          [](BoardSession& s) {
-             s.boardHandle_ = s.driver_.evmdsk54x_open(BOARD_PORT, BOARD_OPEN_SECOND_ARG,
+             s.boardHandle_ = s.driver_.evmdsk54x_open(s.port_.address, BOARD_OPEN_SECOND_ARG,
                                                        BOARD_OPEN_THIRD_ARG, OPEN_CONSTANT);
              return s.boardHandle_ != -1; // 0 and other negative handles are valid
          }},
@@ -57,8 +57,12 @@ std::optional<LoadFailure> BoardSession::dsk_init() {
              return s.driver_.evmdsk54x_flash_access(s.boardHandle_, FLASH_ACCESS_OFF) != 0;
          }},
     };
-    if (auto failure = runSteps(OPEN_STEPS))
+    if (auto failure = runSteps(OPEN_STEPS)) {
+        // Only a failed open leaves the handle at -1: the board may be elsewhere.
+        if (boardHandle_ == -1)
+            failure->text.append("\n").append(portHint(port_)).append("\n");
         return failure;
+    }
     out_ << "\n**    DSK Init Passed\n\n";
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "load/board_driver.h"
+#include "load/board_port.h"
 #include "load/load_failure.h"
 
 #include <cstdint>
@@ -14,13 +15,11 @@
 
 namespace hostload {
 
-// What the board is opened with: the I/O base address of the port the board
-// is attached to (0x378, a PC's first parallel port), and two settings
-// whose meaning inside the driver is not documented where hostload can see
-// it. They are the values the board is brought up with, passed unchanged on
-// every run so that every driver sees the call it was written for; nothing
-// in hostload depends on what they select.
-inline constexpr std::uint16_t BOARD_PORT = 0x378;
+// What the board is opened with besides its port (board_port.h): two
+// settings whose meaning inside the driver is not documented where hostload
+// can see it. They are the values the board is brought up with, passed
+// unchanged on every run so that every driver sees the call it was written
+// for; nothing in hostload depends on what they select.
 inline constexpr std::int32_t BOARD_OPEN_SECOND_ARG = 2;
 inline constexpr std::int32_t BOARD_OPEN_THIRD_ARG = 1;
 
@@ -37,7 +36,8 @@ inline constexpr const char* FIRST_STEP = "\n**   Initializing DSK communication
 // handles as the driver last returned them, also after a failed open.
 class BoardSession {
 public:
-    BoardSession(BoardDriver& driver, std::ostream& out) : driver_(driver), out_(out) {}
+    BoardSession(BoardDriver& driver, std::ostream& out, BoardPort port = {})
+        : driver_(driver), out_(out), port_(port) {}
     BoardSession(const BoardSession&) = delete;
     BoardSession& operator=(const BoardSession&) = delete;
 
@@ -47,7 +47,8 @@ public:
     // Each step of the sequences prints its progress line before its driver
     // call, so that a user sees the step a driver hangs in; the first one
     // that fails ends the sequence. Nothing opened before a failure is
-    // closed again: the board is left as the failure found it.
+    // closed again: the board is left as the failure found it. A failed
+    // open also says at which port the board was looked for.
     std::optional<LoadFailure> dsk_init();
     std::optional<LoadFailure> dsk_close();
 
@@ -64,6 +65,7 @@ private:
 
     BoardDriver& driver_;
     std::ostream& out_;
+    BoardPort port_;
     std::int32_t boardHandle_ = -1;
     std::uint32_t hpiHandle_ = 0;
 };

@@ -84,9 +84,6 @@ std::string readToTheEnd(const std::string& fifo) {
     return text;
 }
 
-const std::string REFUSED_AT_OPEN =
-    "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
-
 // Polls the journal until it holds `needle` `times` times, for a minute at most.
 bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -121,7 +118,7 @@ TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     settings["EVMDSK54X_TRACE"] = board.dir().file("second.journal");
     const LoadRun refused = loadRunOf(runProcess(HOSTLOAD_EXE, {"second.c"}, board.options(settings)),
                                       board.dir().file("second.journal"));
-    EXPECT_EQ(refused.output, REFUSED_AT_OPEN);
+    EXPECT_EQ(refused.output, OPEN_FAILED);
     EXPECT_EQ(refused.status, hostExitStatus(-1));
     EXPECT_NE(refused.errors.find("in use by another process"), std::string::npos);
     EXPECT_EQ(refused.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
@@ -154,7 +151,7 @@ TEST(BoardConcurrency, RunsStartedTogetherLeaveOneCleanLoad) {
         const ProcessResult resultB = runB->wait();
         for (const ProcessResult* result : {&resultA, &resultB}) {
             EXPECT_TRUE(result->status == 0 ||
-                        (result->status == hostExitStatus(-1) && result->output == REFUSED_AT_OPEN))
+                        (result->status == hostExitStatus(-1) && result->output == OPEN_FAILED))
                 << result->output;
         }
         EXPECT_TRUE(resultA.status == 0 || resultB.status == 0);

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sstream>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -49,11 +50,17 @@ std::string bindingSays(const SearchInputs& inputs) {
     return findings ? bindingFailure(inputs, *findings) : "";
 }
 
+// Where a bound driver's calls flush the progress to.
+std::ostream& progress() {
+    static std::ostringstream text;
+    return text;
+}
+
 // The library named by `file`, bound; nullopt, with a failure, when it will not bind.
 std::optional<LibraryDriver> bound(const std::string& file) {
     auto binding = bindDriver(naming(file));
     if (auto* library = std::get_if<BoundLibrary>(&binding))
-        return std::optional<LibraryDriver>(std::in_place, std::move(*library));
+        return std::optional<LibraryDriver>(std::in_place, std::move(*library), progress());
     ADD_FAILURE() << bindingFailure(naming(file), std::get<std::vector<PlaceFinding>>(binding));
     return std::nullopt;
 }
@@ -349,16 +356,20 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
     EXPECT_EQ(said, expected);
 }
 
-TEST(DriverBinding, TheChoiceNamesThePlaceAndTheSimulatedBoardAsSuch) {
+TEST(DriverBinding, TheChoiceNamesThePlaceAndALibraryThatSaysItIsTheSimulatedBoard) {
+    const std::string usable =
+        "usable: yes, it loads and has the nine functions that hostload calls (none was called)\n";
     SearchInputs inputs = naming(STAND_IN_DRIVER);
-    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY; // another file
-    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
-              "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n");
-    inputs = naming(SIMULATED_BOARD_LIBRARY);
-    inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
-    EXPECT_EQ(driverChoice(inputs, findDriver(inputs)),
-              "driver library: " + displayPath(SIMULATED_BOARD_LIBRARY) +
-                  ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
+    inputs.simulatedBoard = STAND_IN_NAMED_DRIVER; // where it lies does not make it one
+    EXPECT_EQ(driverChoice(inputs, bindDriver(inputs)),
+              "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n" + usable);
+    // Its own line, wherever it lies.
+    inputs = naming(STAND_IN_NAMED_DRIVER);
+    inputs.simulatedBoard.reset();
+    EXPECT_EQ(driverChoice(inputs, bindDriver(inputs)),
+              "driver library: " + displayPath(STAND_IN_NAMED_DRIVER) +
+                  ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" +
+                  usable);
 }
 
 TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -38,6 +41,13 @@ std::string shown(const std::filesystem::path& path) {
 }
 
 const std::string SIMULATED_BOARD = shown(SIMULATED_BOARD_LIBRARY);
+// --version's lines after the library's for one that will do, and the port.
+const std::string USABLE =
+    "usable: yes, it loads and has the nine functions that hostload calls (none was called)\n";
+const std::string DEFAULT_PORT = "board port: 0x378, the default (HOSTLOAD_PORT sets another)\n";
+// What follows the simulated board's place, under any name and in any place:
+// its own line, which the library exports.
+const std::string SIMULATED_BOARD_SAYS = " (the simulated board: no hardware is touched)";
 
 // The run failed at the first board step, before any driver call.
 void expectRefusedAtTheFirstStep(const LoadRun& run, const BoardDir& board) {
@@ -70,6 +80,8 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
         std::string file;
         std::string line; // a line of the report after the first
     };
+    const std::string cannotBeLoaded = "cannot be loaded: ";
+    const std::string lacks = "lacks functions that hostload calls:";
     // A header of the other word size: the ELF class, or the PE Machine field.
     const std::vector<std::uint8_t> otherSize = libraryStart(OTHER_BITS);
     const std::string advice = otherWordSizeAdvice(OTHER_BITS, HOST_BITS);
@@ -105,8 +117,9 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
         expectRefusedAtTheFirstStep(run, board);
         const auto said = lines(run.output.substr(FIRST_STEP_FAILED.size()));
         ASSERT_GE(said.size(), 1u);
-        EXPECT_TRUE(
-            startsWith(said[0], "the driver " + LIBRARY + " " + shown(file) + ", named by HOSTLOAD_DRIVER, "))
+        const std::string place = shown(file) + ", named by HOSTLOAD_DRIVER";
+        const std::string head = "the driver " + LIBRARY + " " + place + ", ";
+        EXPECT_TRUE(startsWith(said[0], head + (c.file == STAND_IN_PARTIAL_DRIVER ? lacks : cannotBeLoaded)))
             << run.output;
         if (!c.line.empty()) {
             bool found = false;
@@ -114,6 +127,15 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
                 found = found || startsWith(line, c.line);
             EXPECT_TRUE(found) << run.output;
         }
+        // --version says the same of it, after the place, and exits 0.
+        const LoadRun version = board.run({"--version"}, {{"HOSTLOAD_DRIVER", file}});
+        EXPECT_EQ(version.status, 0);
+        auto expected = concat({{"hostload " DSK_VERSION, "driver library: " + place,
+                                 "usable: no, it " + said[0].substr(std::min(head.size(), said[0].size()))},
+                                std::vector<std::string>(said.begin() + 1, said.end()),
+                                {DEFAULT_PORT.substr(0, DEFAULT_PORT.size() - 1)}});
+        EXPECT_EQ(lines(version.output), expected);
+        EXPECT_TRUE(version.journal.empty());
     }
 }
 
@@ -164,9 +186,10 @@ TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereE
     std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, board.dir().path() / "vendor-board.lib");
     const LoadRun loaded = board.load(TWO_BLOCKS, bare);
     EXPECT_EQ(loaded.status, 0) << loaded.output;
+    // A copy of the simulated board under any name says what it is.
     EXPECT_EQ(lines(board.run({"--version"}, bare).output).at(1),
-              "driver library: " + shown(board.dir().path() / "vendor-board.lib") +
-                  ", named by HOSTLOAD_DRIVER");
+              "driver library: " + shown(board.dir().path() / "vendor-board.lib") + ", named by HOSTLOAD_DRIVER" +
+                  SIMULATED_BOARD_SAYS);
 }
 
 TEST(HostloadDriver, ACDriverWithoutACppRuntimeLoadsTheText) {
@@ -223,44 +246,52 @@ TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
               "driver library: none found; hostload looked for it here, in this order:");
 }
 
+// What makes the host's own places take `directory` (PATH, or
+// LD_LIBRARY_PATH for the system's search), and how hostload names the place.
+std::pair<std::map<std::string, std::string>, std::string>
+searchingIn(const std::filesystem::path& directory) {
+#ifdef _WIN32
+    return {{{"HOSTLOAD_DRIVER", ""}, {"PATH", directory.string()}}, ", in a directory of PATH"};
+#else
+    return {
+        {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", directory.string()}},
+        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)"};
+#endif
+}
+
 TEST(HostloadDriver, TheHostsOwnPlacesFindALibraryUnderTheDriversName) {
     BoardDir board;
     const auto directory = board.dir().path() / "vendor" / "lib";
     plantLibrary(directory);
-#ifdef _WIN32
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"PATH", directory.string()}};
-    const std::string why = ", in a directory of PATH";
-#else
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"LD_LIBRARY_PATH", directory.string()}};
-    const std::string why =
-        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library "
-        "directories)";
-#endif
+    const auto [settings, why] = searchingIn(directory);
     const LoadRun run = board.load(TWO_BLOCKS, settings);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(board.memory().at(0x7F), 0x0500);
     const LoadRun version = board.run({"--version"}, settings);
-    EXPECT_EQ(version.output,
-              "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) + why + "\n");
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
+                                  why + SIMULATED_BOARD_SAYS + "\n" + USABLE + DEFAULT_PORT);
 }
 
 TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     BoardDir board;
+    // The simulated board's own words after its path are its own to test.
     const LoadRun named = board.run({"--version"});
-    EXPECT_EQ(named.output, "hostload " DSK_VERSION "\ndriver library: " + SIMULATED_BOARD +
-                                ", named by HOSTLOAD_DRIVER (the simulated board: no hardware is touched)\n");
+    const auto said = lines(named.output);
+    ASSERT_EQ(said.size(), 4u) << named.output;
+    EXPECT_EQ(said[0], "hostload " DSK_VERSION);
+    EXPECT_TRUE(startsWith(said[1], "driver library: " + SIMULATED_BOARD + ", named by HOSTLOAD_DRIVER"));
+    EXPECT_EQ(said[2] + "\n" + said[3] + "\n", USABLE + DEFAULT_PORT);
     EXPECT_EQ(named.status, 0);
 
     const auto missing = board.dir().path() / "missing";
     const std::map<std::string, std::string> noDriver = {{"HOSTLOAD_DRIVER", missing.string()}};
     const LoadRun none = board.run({"--version"}, noDriver);
-    EXPECT_EQ(none.output,
-              "hostload " DSK_VERSION "\ndriver library: none found; hostload looked for it here, in "
-              "this order:\n  " +
-                  shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
-                  "\nFor a run without a board, name the simulated board: " + SET + SIMULATED_BOARD + "\n");
+    EXPECT_EQ(none.output, "hostload " DSK_VERSION
+                           "\ndriver library: none found; hostload looked for it here, in "
+                           "this order:\n  " +
+                               shown(missing) + ", named by HOSTLOAD_DRIVER: " + NO_SUCH_FILE +
+                               "\nFor a run without a board, name the simulated board: " + SET +
+                               SIMULATED_BOARD + "\n" + DEFAULT_PORT);
     EXPECT_EQ(none.status, 0);
 
     const LoadRun help = board.run({"--help"}, noDriver);
@@ -270,6 +301,118 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
     EXPECT_TRUE(named.journal.empty() && none.journal.empty() && help.journal.empty());
     EXPECT_EQ(named.errors + none.errors + help.errors, ""); // the board was never opened
 }
+
+// A library that says it is the simulated board is named as such wherever
+// it lies: here where the host's own places find a real driver.
+TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLies) {
+    BoardDir board;
+    const auto directory = board.dir().path() / "usr" / "local" / "lib";
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(STAND_IN_NAMED_DRIVER, directory / DRIVER_FILE);
+    const auto [settings, why] = searchingIn(directory);
+    const LoadRun version = board.run({"--version"}, settings);
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\ndriver library: " + shown(directory / DRIVER_FILE) +
+                                  why + " (a stand-in that names itself: no hardware is touched)\n" + USABLE +
+                                  DEFAULT_PORT);
+    EXPECT_EQ(version.status, 0);
+}
+
+// A C++ driver built against the shared C++ runtime lets an exception out
+// of a call: the step fails in hostload's words, naming the call.
+TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
+    const std::string failedWrite = BOARD_UP + FIRST_BLOCK + " -- failed";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"STAND_IN_THROW", "board on fire\x1B[2J"},
+        {"STAND_IN_THROW_OTHER", "1"},
+    };
+    for (const auto& [variable, value] : cases) {
+        SCOPED_TRACE(variable);
+        BoardDir board;
+        const LoadRun run =
+            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}, {variable, value}});
+#if defined(_WIN32) && defined(__i386__)
+        // 32-bit Windows: each module unwinds with its own copy of the
+        // runtime's unwinder, which knows none of hostload's frames, so the
+        // driver's runtime ends the process (terminate, abort), after
+        // hostload has written out what it printed.
+        EXPECT_EQ(run.output, failedWrite.substr(0, failedWrite.size() - std::string(" -- failed").size()));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_NE(run.errors.find("terminate called"), std::string::npos) << run.errors;
+#else
+        const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
+                                                              : "an exception that is not a std::exception";
+        EXPECT_EQ(run.output,
+                  failedWrite +
+                      "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+#endif
+    }
+    // Without the setting, it is a driver like any other.
+    BoardDir board;
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}});
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// A library that needs another that is not there: the host's reason, and
+// on Windows what its "module not found" means.
+TEST(HostloadDriver, ALibraryWhoseOwnLibraryIsMissingSaysSo) {
+    BoardDir board;
+    const auto alone =
+        board.dir().path() / "alone" / std::filesystem::path(STAND_IN_DEPENDENT_DRIVER).filename();
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, alone);
+    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", alone.string()},
+                                                {"PATH", board.dir().path().string()},
+                                                {"LD_LIBRARY_PATH", ""}});
+    expectRefusedAtTheFirstStep(run, board);
+#ifdef _WIN32
+    const std::string why = "(error 126): the DLL, or a DLL that it needs, is missing";
+#else
+    const std::string why = "libstand_in_dependency.so: cannot open shared object file";
+#endif
+    EXPECT_NE(run.output.find(", cannot be loaded: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(why), std::string::npos) << run.output;
+}
+
+#if defined(_WIN32) && defined(__i386__)
+// A 32-bit program on 64-bit Windows (Wine's prefix is one) sees SysWOW64
+// where its System32 should be: that is where its system directory is
+// looked for, and a DLL put in the 64-bit System32, which it cannot load,
+// is named with where it belongs.
+TEST(HostloadDriver, A32BitProgramOn64BitWindowsLooksInSysWow64AndNamesADllInSystem32) {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        GTEST_SKIP() << "needs 64-bit Windows (a 64-bit Wine prefix)";
+    wchar_t directory[MAX_PATH];
+    ASSERT_GT(GetSystemWow64DirectoryW(directory, MAX_PATH), 0u);
+    const std::filesystem::path sysWow64(directory);
+    ASSERT_GT(GetSystemDirectoryW(directory, MAX_PATH), 0u);
+    const std::filesystem::path system32(directory);
+    // "Sysnative" leads a 32-bit program to the 64-bit System32.
+    const std::filesystem::path planted = system32.parent_path() / "Sysnative" / DRIVER_FILE;
+    BoardDir board;
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
+                                                         {"PATH", board.dir().path().string()}};
+    const std::string searched =
+        "  " + shown(sysWow64 / DRIVER_FILE) +
+        ", in the system directory of a 32-bit program (SysWOW64, where its System32 "
+        "leads): " +
+        NO_SUCH_FILE;
+    const auto before = lines(board.run({"--version"}, settings).output);
+    EXPECT_NE(std::find(before.begin(), before.end(), searched), before.end());
+
+    writeFile(planted, std::vector<std::uint8_t>{'M', 'Z'});
+    const auto said = lines(board.run({"--version"}, settings).output);
+    std::filesystem::remove(planted);
+    EXPECT_NE(
+        std::find(said.begin(), said.end(),
+                  "  " + shown(system32 / DRIVER_FILE) +
+                      ": there, in the 64-bit System32, which a 32-bit program does not see: put a 32-bit "
+                      "DLL in " +
+                      shown(sysWow64) + " (a 64-bit one needs the 64-bit hostload.exe)"),
+        said.end());
+}
+#endif
 
 // A driver that ends the process in the middle of a call leaves no
 // status of its own: 0 would pass for a load that completed, 1 for a usage
@@ -389,6 +532,45 @@ TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOp
                          {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
+}
+
+// A driver installed under its versioned name alone, which the system's
+// search does not take for the bare name, is named, with how to use it.
+TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
+    BoardDir board;
+    const auto directory = board.dir().path() / "lib";
+    std::filesystem::create_directories(directory);
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / "libevmdsk54x.so.1.0");
+    std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
+    // One in a relative entry's directory, which is the current one's: never named.
+    std::filesystem::create_directories(board.dir().path() / "relative");
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY,
+                               board.dir().path() / "relative" / "libevmdsk54x.so.9");
+    const std::map<std::string, std::string> settings = {
+        {"HOSTLOAD_DRIVER", ""},
+        {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
+    // The link and the file it leads to are one copy; the directory given
+    // twice is looked in once.
+    const std::string copy =
+        "  " + shown(directory / "libevmdsk54x.so.1") +
+        ": a copy under a versioned name, which the system's search does not take for libevmdsk54x.so";
+    const LoadRun run = board.load(TWO_BLOCKS, settings);
+    expectRefusedAtTheFirstStep(run, board);
+    const auto said = lines(run.output);
+    ASSERT_GE(said.size(), 7u) << run.output;
+    EXPECT_EQ(said[5], copy);
+    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" +
+                           shown(directory / "libevmdsk54x.so.1") +
+                           "), or make the unversioned link to it: ln -s libevmdsk54x.so.1 " +
+                           shown(directory / "libevmdsk54x.so"));
+    const auto version = lines(board.run({"--version"}, settings).output);
+    ASSERT_GE(version.size(), 6u);
+    EXPECT_EQ(version[4], copy);
+
+    // Named as it says, it loads.
+    const LoadRun named =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
+    EXPECT_EQ(named.status, 0) << named.output;
 }
 
 TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,12 +20,6 @@ using namespace test_support;
 
 namespace {
 
-const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                "Section Length: 0x6\n"
-                                "Destination Address: 0x80\n\n";
-const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
-                                 "Section Length: 0x1\n"
-                                 "Destination Address: 0x86\n\n";
 const std::string FIRST_WRITE = "evmdsk54x_hpi_write hpi=18512 count=6 dest=0x80 0 0 -> 1";
 const std::string SECOND_WRITE = "evmdsk54x_hpi_write hpi=18512 count=1 dest=0x86 0 0 -> 1";
 
@@ -329,8 +324,7 @@ TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
         ProcessOptions options = board.options({{"EVMDSK54X_TRACE", journal}});
         options.timeLimit = std::chrono::seconds(20);
         const LoadRun run = board.run({"boot.c"}, options);
-        EXPECT_EQ(run.output,
-                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         // After the board's word on what it is.
         const std::string refusal = "evmdsk54x: cannot append to the journal " + journal +
@@ -392,7 +386,7 @@ TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
     const std::string entry = "**    Writing program entry point to complete HPI boot\n"
                               "Entry point: 0x500 written at location 0x007f\n";
     const std::vector<Case> cases = {
-        {"evmdsk54x_open", opening + "!! Error:\nevmdsk54x_open failed", 0},
+        {"evmdsk54x_open", OPEN_FAILED, 0},
         {"evmdsk54x_hpi_open", opening + "\n**   Opening HPI!! Error:\nevmdsk54x_hpi_open failed", 1},
         {"evmdsk54x_reset_dsp",
          opening + "\n**   Opening HPI\n**    Resetting DSP!! Error:\nevmdsk54x_reset_dsp failed", 2},
@@ -491,8 +485,7 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         SCOPED_TRACE(c.setting + "=" + c.value);
         BoardDir board;
         const LoadRun run = board.load(TWO_BLOCKS, {{c.setting, c.value}});
-        EXPECT_EQ(run.output,
-                  "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed");
+        EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
         // After the board's word on what it is, one line that says what is wrong.
@@ -529,6 +522,98 @@ TEST(Hostload, WithoutAMemoryFileTheMemoryLivesForOneRun) {
     const LoadRun run = board.load(TWO_BLOCKS, {{"EVMDSK54X_MEMORY", ""}});
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(std::filesystem::exists(board.memoryPath()));
+}
+
+// HOSTLOAD_PORT reaches evmdsk54x_open as its first argument, which the
+// journal shows; the simulated board answers at 0x378 alone, so that any
+// other port fails the open with the port tried. A value that names no
+// port is refused before any driver call.
+TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
+    const std::string wanted = "the I/O base address of the board's port is wanted, in hexadecimal after 0x "
+                               "(0x278) or in decimal, from 1 to 0xFFFF";
+    const auto openFailedAt = [](const std::string& port, const std::string& others) {
+        return "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed\n"
+               "The board was looked for at port " +
+               port + " (from HOSTLOAD_PORT); if it is attached elsewhere (" + others +
+               ", or the base a PCIe card was given), set HOSTLOAD_PORT to that port's I/O base address.\n";
+    };
+    struct Case {
+        std::string value;
+        std::string journalPort; // empty: refused before any driver call
+        std::string output;      // empty: the whole load
+    };
+    const std::vector<Case> cases = {
+        {"0x378", "0x378", ""},
+        {"888", "0x378", ""}, // decimal
+        {"0X3bc", "0x3bc", openFailedAt("0x3BC", "0x378, 0x278")},
+        {"0x278", "0x278", openFailedAt("0x278", "0x378, 0x3BC")},
+        {"0xFFFF", "0xffff", openFailedAt("0xFFFF", "0x378, 0x278, 0x3BC")},
+        {"65535", "0xffff", openFailedAt("0xFFFF", "0x378, 0x278, 0x3BC")},
+        {"0x0000D010", "0xd010", openFailedAt("0xD010", "0x378, 0x278, 0x3BC")},
+        {"1", "0x1", openFailedAt("0x1", "0x378, 0x278, 0x3BC")},
+        {"0", "", ""},
+        {"0x0", "", ""},
+        {"0x10000", "", ""},
+        {"65536", "", ""},
+        {"99999999999999999999", "", ""},
+        {"junk", "", ""},
+        {"3bc", "", ""}, // hexadecimal digits without 0x
+        {"0x", "", ""},
+        {"0x1g", "", ""},
+        {"-1", "", ""},
+        {"+888", "", ""},
+        {" 0x378", "", ""},
+        {"0x378 ", "", ""},
+        {"\x1B[2J", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        BoardDir board;
+        const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_PORT", c.value}});
+        if (c.journalPort.empty()) {
+            std::string shown = c.value;
+            if (shown.front() == '\x1B')
+                shown = "\\x1B" + shown.substr(1);
+            EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nbad value \"" +
+                                      shown + "\" for HOSTLOAD_PORT: " + wanted + "\n");
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_TRUE(run.journal.empty()); // no driver call
+            EXPECT_EQ(run.errors, "");        // the board was never opened
+            continue;
+        }
+        ASSERT_FALSE(run.journal.empty()) << run.output;
+        EXPECT_TRUE(run.journal.front().starts_with("evmdsk54x_open port=" + c.journalPort + " 2 1 1 -> "))
+            << run.journal.front();
+        if (c.output.empty()) {
+            EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+            EXPECT_EQ(run.status, 0);
+        } else {
+            EXPECT_EQ(run.output, c.output);
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_EQ(run.journal.size(), 1u);
+        }
+    }
+
+    // --version and --help say which port and why.
+    BoardDir board;
+    const std::string fromDefault = "board port: 0x378, the default (HOSTLOAD_PORT sets another)";
+    for (const std::string word : {"--version", "--help"}) {
+        SCOPED_TRACE(word);
+        using Settings = std::map<std::string, std::string>;
+        const auto said = lines(board.run({word}).output);
+        EXPECT_NE(std::find(said.begin(), said.end(), fromDefault), said.end());
+        const auto set = lines(board.run({word}, Settings{{"HOSTLOAD_PORT", "0x278"}}).output);
+        EXPECT_NE(std::find(set.begin(), set.end(), "board port: 0x278, from HOSTLOAD_PORT"), set.end());
+        const auto bad = lines(board.run({word}, Settings{{"HOSTLOAD_PORT", "0"}}).output);
+        EXPECT_NE(
+            std::find(bad.begin(), bad.end(), "board port: bad value \"0\" for HOSTLOAD_PORT: " + wanted),
+            bad.end());
+    }
+#ifndef _WIN32
+    // An empty value counts as unset (the runner drops empty variables; env sets one).
+    const auto empty = runProcess("/usr/bin/env", {"HOSTLOAD_PORT=", HOSTLOAD_EXE, "--version"});
+    EXPECT_EQ(lines(empty.output).back(), fromDefault);
+#endif
 }
 
 } // namespace

@@ -17,12 +17,31 @@
  *                            (stand_in_dependency.c), whose word it takes
  *                            for whether the board opens
  *
+ *   STAND_IN_NAMES_ITSELF    exports the line by which the simulated board
+ *                            says what it is (evmdsk54x_simulated_board),
+ *                            with words of its own
+ *   STAND_IN_THROWS          (built as C++, stand_in_throwing_driver.cpp)
+ *                            throws from evmdsk54x_hpi_write when told to
+ *
  * Every form ends the process from evmdsk54x_hpi_write when told to, as a
  * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
  * with quick_exit(N) for STAND_IN_QUICK_EXIT=N where the C runtime has
- * quick_exit (built with STAND_IN_HAS_QUICK_EXIT). */
+ * quick_exit (built with STAND_IN_HAS_QUICK_EXIT), with abort() for
+ * STAND_IN_ABORT=1. As a board that takes its time, it holds the Nth call
+ * of evmdsk54x_hpi_write, for STAND_IN_HOLD=PATH, until the file PATH.N
+ * exists, having first made PATH.N.held, so that a test knows the call
+ * runs; such a held call, and every call for STAND_IN_CALL_MS=M, takes at
+ * least M milliseconds (20 when held). It prints STAND_IN_PRINT's value on
+ * standard output through the C runtime in evmdsk54x_hpi_write, as a
+ * driver that talks to its user may. */
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 #define PORT 0x378
 #define BOARD 7
@@ -37,7 +56,54 @@ int standInMissingPortAccess(void);
 int standInDependencyWorks(void);
 #endif
 
+#ifdef STAND_IN_NAMES_ITSELF
+STAND_IN_EXPORT extern const char evmdsk54x_simulated_board[];
+/* One line is taken, up to its end. */
+const char evmdsk54x_simulated_board[] = "a stand-in that names itself: no hardware is touched\nand not this";
+#endif
+
 #ifndef STAND_IN_WITHOUT_WRITES
+static int exists(const char* path) {
+    FILE* file = fopen(path, "r");
+    if (file)
+        fclose(file);
+    return file != NULL;
+}
+
+static void pauseAMillisecond(void) {
+#ifdef _WIN32
+    Sleep(1);
+#else
+    const struct timespec pause = {0, 1000000};
+    nanosleep(&pause, NULL);
+#endif
+}
+
+static void holdWhenTold(void) {
+    static unsigned long calls = 0;
+    const char* hold = getenv("STAND_IN_HOLD");
+    const char* callMilliseconds = getenv("STAND_IN_CALL_MS");
+    long milliseconds = callMilliseconds ? atol(callMilliseconds) : 0;
+    char until[4096];
+    char held[4096 + 8];
+    ++calls;
+    if (hold) {
+        FILE* marker = NULL;
+        snprintf(until, sizeof until, "%s.%lu", hold, calls);
+        snprintf(held, sizeof held, "%s.held", until);
+        marker = fopen(held, "w");
+        if (marker)
+            fclose(marker);
+        while (!exists(until))
+            pauseAMillisecond();
+        if (milliseconds < 20)
+            milliseconds = 20;
+    }
+    /* At least that long: a millisecond's pause may take longer. */
+    for (; milliseconds > 0; --milliseconds)
+        pauseAMillisecond();
+}
+
 static void endWhenTold(void) {
     const char* code = getenv("STAND_IN_EXIT");
     if (code)
@@ -46,6 +112,11 @@ static void endWhenTold(void) {
     code = getenv("STAND_IN_QUICK_EXIT");
     if (code)
         quick_exit(atoi(code));
+#endif
+    if (getenv("STAND_IN_ABORT"))
+        abort();
+#ifdef STAND_IN_THROWS
+    standInThrowWhenTold();
 #endif
 }
 #endif
@@ -82,6 +153,9 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t
                                                           uint32_t destination, int32_t constant1,
                                                           int32_t constant2) {
     (void)destination;
+    if (getenv("STAND_IN_PRINT"))
+        printf("%s", getenv("STAND_IN_PRINT"));
+    holdWhenTold();
     endWhenTold();
     return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;
 }

@@ -28,6 +28,12 @@ inline const std::string ENTRY_AND_CLOSE = "**    Writing program entry point to
                                            "**      Closing HPI\n"
                                            "**      Closing DSK communication channel\n";
 
+// What hostload prints when the board does not open at the default port.
+inline const std::string OPEN_FAILED =
+    "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed\n"
+    "The board was looked for at port 0x378 (the default); if it is attached elsewhere (0x278, 0x3BC, "
+    "or the base a PCIe card was given), set HOSTLOAD_PORT to that port's I/O base address.\n";
+
 // The journal of a board that comes up with the default handles.
 inline const std::vector<std::string> BOARD_UP_CALLS = {
     "evmdsk54x_open port=0x378 2 1 1 -> 1",  "evmdsk54x_hpi_open board=1 -> 18512",

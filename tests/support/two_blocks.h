@@ -28,6 +28,14 @@ inline const std::string TWO_BLOCKS = "Section = .text\n"                      /
                                       "checksum = 0x1234\n"                    // 19
                                       "\n";
 
+// What hostload prints for its two blocks.
+inline const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boot\n"
+                                       "Section Length: 0x6\n"
+                                       "Destination Address: 0x80\n\n";
+inline const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
+                                        "Section Length: 0x1\n"
+                                        "Destination Address: 0x86\n\n";
+
 // The text with CR LF line ends.
 inline std::string withCrLf(const std::string& text) {
     std::string crlf;

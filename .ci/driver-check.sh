@@ -116,7 +116,7 @@ done < <(find "$linux/bin" "$linux/simulated-board" "$linux/stand-in-drivers" -t
 [[ $(nm -D --undefined-only "$linux/bin/hostload" | grep -v ' w ' | grep -c ' _Z') == 0 ]] \
   || fail "hostload leaves C++ runtime symbols for a library to provide"
 [[ $(nm -D --defined-only "$linux/simulated-board/libevmdsk54x.so" | grep -vc ' evmdsk54x_') == 0 ]] \
-  || fail "the simulated board exports more than the nine functions"
+  || fail "the simulated board exports more than the nine functions and the line that says what it is"
 
 echo "-- Windows: the zips' hostload.exe under Wine"
 for build in "$mingw" "$mingw32"; do

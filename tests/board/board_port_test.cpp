@@ -2,6 +2,7 @@
 // setting's numbers, a board that answers there alone, two boards on two
 // ports with a memory file each, and the setting read by the library from
 // the environment of a hostload run.
+#include "expected_boot_text.h"
 #include "hostload_runner.h"
 #include "settings/board_settings.h"
 #include "simulated_board.h"
@@ -185,6 +186,46 @@ TEST(BoardPort, AHostloadRunFindsTheBoardOnlyWhereItsSettingPutsIt) {
         ASSERT_FALSE(run.errors.empty());
         EXPECT_EQ(lines(run.errors).back(), c.said);
         EXPECT_TRUE(board.memory().empty()); // no board was opened
+    }
+}
+
+// Two boards on two ports of one PC, each found by the port hostload is told
+// (HOSTLOAD_PORT) and answering at the port it is set to (EVMDSK54X_PORT),
+// loaded by two runs at once: each memory file ends with its own program,
+// and each journal shows its own port.
+TEST(BoardPort, TwoBoardsOnTwoPortsLoadedAtOnceThroughHostloadEachEndWithTheirOwnText) {
+    struct Board {
+        std::string port;
+        std::string journalPort;
+        std::vector<std::uint16_t> words;
+        BoardDir dir;
+        std::unique_ptr<RunningProcess> run;
+    };
+    // Blocks enough for the two runs to overlap, and words unlike between them.
+    const auto program = [](std::uint16_t seed) {
+        std::vector<std::uint16_t> words(200000);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = static_cast<std::uint16_t>(i * 40503u + seed);
+        return words;
+    };
+    Board boards[] = {{"0x278", "0x278", program(1), {}, nullptr}, {"956", "0x3bc", program(2), {}, nullptr}};
+    for (Board& board : boards) {
+        writeFile(board.dir.dir().path() / "boot.c", expectedSection(".text", 0x1000, 0, board.words));
+        board.run = board.dir.start({"boot.c"}, {{"HOSTLOAD_PORT", board.port}, {"EVMDSK54X_PORT", board.port},
+                                                 {"EVMDSK54X_MEMORY_WORDS", "0x40000"}});
+    }
+    for (Board& board : boards) {
+        SCOPED_TRACE("port " + board.port);
+        const LoadRun run = loadRunOf(board.run->wait(), board.dir.journalPath());
+        EXPECT_EQ(run.status, 0) << run.output << run.errors;
+        ASSERT_FALSE(run.journal.empty());
+        EXPECT_EQ(run.journal.front(), "evmdsk54x_open port=" + board.journalPort + " 2 1 1 -> 1");
+        const std::vector<std::uint16_t> memory = board.dir.memory();
+        ASSERT_GE(memory.size(), 0x1000 + board.words.size());
+        const std::vector<std::uint16_t> loaded(memory.begin() + 0x1000,
+                                                memory.begin() + 0x1000 + static_cast<long>(board.words.size()));
+        EXPECT_EQ(firstDifference(loaded, board.words), "");
+        EXPECT_EQ(memory[0x7F], 0x0500);
     }
 }
 

@@ -16,7 +16,8 @@ ProcessOptions BoardDir::options(const std::map<std::string, std::string>& setti
                            {"EVMDSK54X_MEMORY_WORDS", ""},
                            {"EVMDSK54X_PORT", ""},
                            {"EVMDSK54X_FAIL", ""},
-                           {"EVMDSK54X_OPEN_HANDLE", ""}};
+                           {"EVMDSK54X_OPEN_HANDLE", ""},
+                           {"HOSTLOAD_PORT", ""}};
     for (const auto& [name, value] : settings)
         options.environment[name] = value;
     return options;

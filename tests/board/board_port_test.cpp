@@ -211,7 +211,8 @@ TEST(BoardPort, TwoBoardsOnTwoPortsLoadedAtOnceThroughHostloadEachEndWithTheirOw
     Board boards[] = {{"0x278", "0x278", program(1), {}, nullptr}, {"956", "0x3bc", program(2), {}, nullptr}};
     for (Board& board : boards) {
         writeFile(board.dir.dir().path() / "boot.c", expectedSection(".text", 0x1000, 0, board.words));
-        board.run = board.dir.start({"boot.c"}, {{"HOSTLOAD_PORT", board.port}, {"EVMDSK54X_PORT", board.port},
+        board.run = board.dir.start({"boot.c"}, {{"HOSTLOAD_PORT", board.port},
+                                                 {"EVMDSK54X_PORT", board.port},
                                                  {"EVMDSK54X_MEMORY_WORDS", "0x40000"}});
     }
     for (Board& board : boards) {
@@ -222,8 +223,8 @@ TEST(BoardPort, TwoBoardsOnTwoPortsLoadedAtOnceThroughHostloadEachEndWithTheirOw
         EXPECT_EQ(run.journal.front(), "evmdsk54x_open port=" + board.journalPort + " 2 1 1 -> 1");
         const std::vector<std::uint16_t> memory = board.dir.memory();
         ASSERT_GE(memory.size(), 0x1000 + board.words.size());
-        const std::vector<std::uint16_t> loaded(memory.begin() + 0x1000,
-                                                memory.begin() + 0x1000 + static_cast<long>(board.words.size()));
+        const std::vector<std::uint16_t> loaded(
+            memory.begin() + 0x1000, memory.begin() + 0x1000 + static_cast<long>(board.words.size()));
         EXPECT_EQ(firstDifference(loaded, board.words), "");
         EXPECT_EQ(memory[0x7F], 0x0500);
     }

@@ -188,8 +188,8 @@ TEST(HostloadDriver, ARelativeNamedFileIsTakenFromTheCurrentDirectoryAndNowhereE
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     // A copy of the simulated board under any name says what it is.
     EXPECT_EQ(lines(board.run({"--version"}, bare).output).at(1),
-              "driver library: " + shown(board.dir().path() / "vendor-board.lib") + ", named by HOSTLOAD_DRIVER" +
-                  SIMULATED_BOARD_SAYS);
+              "driver library: " + shown(board.dir().path() / "vendor-board.lib") +
+                  ", named by HOSTLOAD_DRIVER" + SIMULATED_BOARD_SAYS);
 }
 
 TEST(HostloadDriver, ACDriverWithoutACppRuntimeLoadsTheText) {

@@ -61,11 +61,13 @@ mkdir -p "$work/vendor/lib" "$work/vendor/search"
 cp "$work/stand-in/simulated-board/libevmdsk54x.so" "$work/vendor/lib/libevmdsk54x.so.1.0"
 cp "$work/stand-in/simulated-board/libevmdsk54x.so" "$work/vendor/search/libevmdsk54x.so"
 vendor=$work/vendor/lib/libevmdsk54x.so.1.0
+# Built from the simulated board's source, it says what it is wherever it lies.
+says=" (the simulated board: no hardware is touched)"
 
 load "" HOSTLOAD_DRIVER="$vendor" -- "$linux/bin/hostload"
 load "" LD_LIBRARY_PATH="$work/vendor/search" -- "$linux/bin/hostload"
 (cd / && LD_LIBRARY_PATH="$work/vendor/search" "$linux/bin/hostload" --version) | grep -qx \
-  "driver library: $work/vendor/search/libevmdsk54x.so, by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)" \
+  "driver library: $work/vendor/search/libevmdsk54x.so, by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)$says" \
   || fail "--version does not name the library the system's search found"
 
 echo "-- Linux: a built-in path, and what configure says"
@@ -82,7 +84,7 @@ done
 cmake --build "$work/built-in" --target hostload -j "$jobs" >/dev/null
 load "" -- "$work/built-in/bin/hostload"
 (cd / && env -u HOSTLOAD_DRIVER "$work/built-in/bin/hostload" --version) | grep -qx \
-  "driver library: $vendor, the path built into this hostload" || fail "--version does not name the built-in path"
+  "driver library: $vendor, the path built into this hostload$says" || fail "--version does not name the built-in path"
 
 { printf '\177ELF\001\001\001'; head -c 9 /dev/zero; printf '\003\000\003\000\001\000\000\000'
   head -c 16 /dev/zero; printf '\064\000'; head -c 10 /dev/zero; } >"$work/libevmdsk54x-32.so"
@@ -134,7 +136,7 @@ done
 cp "$mingw32/simulated-board/stdcall/evmdsk54x.dll" "$(dirname "$exe32")/"
 load Z: "$prefix32" -- /usr/lib/wine/wine "$exe32"
 env -u HOSTLOAD_DRIVER "$prefix32" /usr/lib/wine/wine "$exe32" --version | tr -d '\r' \
-  | grep -q "evmdsk54x.dll, beside hostload.exe$" || fail "--version does not name the DLL beside hostload.exe"
+  | grep -q "evmdsk54x.dll, beside hostload.exe$says$" || fail "--version does not name the DLL beside hostload.exe"
 rm "$(dirname "$exe32")/evmdsk54x.dll"
 load Z: "$prefix64" HOSTLOAD_DRIVER="Z:$mingw/simulated-board/evmdsk54x.dll" -- /usr/lib/wine/wine64 "$exe64"
 

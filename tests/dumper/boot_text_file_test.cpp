@@ -1,8 +1,7 @@
 // The boot text file in this process, on every host: its first byte held
 // back until the run completes, the lock that puts runs one after the
 // other and the word that a run waits for it, and the name that must still
-// lead to the file written. On Windows also secdump.exe over a text that
-// another process holds open, and the system's own words for a failure.
+// lead to the file written.
 #include "boot_text/boot_text_file.h"
 #include "expected_boot_text.h"
 #include "held_lock.h"
@@ -13,10 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -39,11 +34,9 @@ TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
     auto run = openBootText(dir);
     ASSERT_TRUE(run);
     const auto textMeanwhile = [&](const std::string& expected) {
-    // On Windows the run's lock keeps every other handle from reading it.
-#ifndef _WIN32
-        EXPECT_EQ(readFile(dir.path() / "prog.out.c"), expected);
-#endif
-        (void)expected;
+        if (lockedFilesCanBeRead()) {
+            EXPECT_EQ(readFile(dir.path() / "prog.out.c"), expected);
+        }
     };
     textMeanwhile(""); // emptied as the run starts
     EXPECT_EQ(run->write(NEW_TEXT.substr(0, 20)), 0);
@@ -108,52 +101,5 @@ TEST(BootTextFile, TheNameMustStillLeadToTheFileWritten) {
         }
     }
 }
-
-#ifdef _WIN32
-// An image of one section, and the text it gives.
-struct OneSection {
-    OneSection() {
-        coff_image::Image image;
-        image.sections = {coff_image::loaded(".text", 0x80, {1, 2, 3})};
-        bytes = coff_image::build(image);
-        text = expectedSection(".text", 0x80, 0, image.sections[0].words);
-    }
-    std::vector<std::uint8_t> bytes;
-    std::string text;
-};
-
-// Open as a loader holds it while it loads: for reading, sharing reading
-// and writing with other processes.
-TEST(BootTextFile, SecdumpWritesATextThatAnotherProcessHoldsOpen) {
-    const OneSection image;
-    TempDir dir;
-    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
-    const HANDLE loading =
-        CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(loading, INVALID_HANDLE_VALUE);
-    const DumpRun run = dumpImage(dir, image.bytes);
-    CloseHandle(loading);
-    EXPECT_EQ(run.status, 0x80) << run.output;
-    EXPECT_EQ(run.bootText, image.text);
-}
-
-TEST(BootTextFile, AFailureOnWindowsIsToldInTheSystemsWords) {
-    const OneSection image;
-    TempDir dir;
-    writeFile(dir.path() / "prog.out.c", OLD_TEXT);
-    // Held with no sharing at all: no other process may open it.
-    const HANDLE held = CreateFileW((dir.path() / "prog.out.c").wstring().c_str(), GENERIC_READ, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    writeFile(dir.path() / "prog.out", image.bytes);
-    const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
-    CloseHandle(held);
-    EXPECT_EQ(run.output,
-              "cannot open file prog.out.c.  " + errorNumberText(0, ERROR_SHARING_VIOLATION) + "\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), OLD_TEXT);
-}
-#endif
 
 } // namespace

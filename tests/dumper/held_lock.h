@@ -1,6 +1,6 @@
 // A file's exclusive lock, taken through a handle of this test's own, as
-// another run of secdump would hold it; one half for each host
-// (held_lock_posix.cpp, held_lock_win32.cpp).
+// another run of secdump would hold it, and what the lock keeps out; one
+// half for each host (held_lock_posix.cpp, held_lock_win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,10 @@ public:
 private:
     std::intptr_t file_; // a descriptor on POSIX, a handle on Windows
 };
+
+// Whether a file that a run holds locked can be read through another
+// handle meanwhile: not on Windows, where the lock keeps every other handle
+// from reading it.
+bool lockedFilesCanBeRead();
 
 } // namespace test_support

@@ -14,4 +14,6 @@ HeldLock::HeldLock(const std::filesystem::path& path) : file_(::open(path.c_str(
 
 HeldLock::~HeldLock() { ::close(static_cast<int>(file_)); }
 
+bool lockedFilesCanBeRead() { return true; }
+
 } // namespace test_support

@@ -18,4 +18,6 @@ HeldLock::HeldLock(const std::filesystem::path& path)
 
 HeldLock::~HeldLock() { CloseHandle(reinterpret_cast<HANDLE>(file_)); }
 
+bool lockedFilesCanBeRead() { return false; }
+
 } // namespace test_support

@@ -1,4 +1,5 @@
 // secdump's command line and the answer at its prompt, run as a user would.
+#include "one_section_image.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 using coff_image::Image;
 using coff_image::Layout;
@@ -19,13 +17,6 @@ using namespace test_support;
 namespace {
 
 const std::string USAGE = "usage: secdump [-out] <coff_image>\n";
-
-std::vector<std::uint8_t> oneSectionImage(Layout layout) {
-    Image image;
-    image.layout = layout;
-    image.sections = {loaded(".text", 0x42, {0xABCD})};
-    return coff_image::build(image);
-}
 
 TEST(SecdumpCommandLine, UsageErrorsTouchNoFile) {
     const std::vector<std::vector<std::string>> usageErrors = {
@@ -140,26 +131,25 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
         std::string message;
     };
     std::vector<Case> cases = {{"directory", "Cannot open prog.out file\n"}};
-#ifndef _WIN32
-    cases.push_back({"fifo", "Cannot read prog.out: it is a pipe or another stream that cannot be read at "
-                             "offsets; give the image as a file\n"});
-    // Read as an image, it has no sections; /dev/urandom would never end.
-    cases.push_back({"device",
-                     "Cannot read prog.out: it is a device, not a regular file; give the image as a "
-                     "file\n"});
-#endif
+    if (hostHasSpecialFiles()) {
+        cases.push_back({"fifo",
+                         "Cannot read prog.out: it is a pipe or another stream that cannot be read at "
+                         "offsets; give the image as a file\n"});
+        // Read as an image, it has no sections; /dev/urandom would never end.
+        cases.push_back({"device",
+                         "Cannot read prog.out: it is a device, not a regular file; give the image as a "
+                         "file\n"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TempDir dir;
         const auto image = dir.path() / "prog.out";
         if (c.kind == "directory")
             std::filesystem::create_directory(image);
-#ifndef _WIN32
         else if (c.kind == "device")
             std::filesystem::create_symlink("/dev/zero", image);
         else
-            EXPECT_EQ(mkfifo(image.c_str(), 0600), 0);
-#endif
+            EXPECT_EQ(makeFifo(image), 0);
         writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
         const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.message);
@@ -211,49 +201,6 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         }
     }
 }
-
-#ifndef _WIN32
-TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
-    // An escape sequence, a C1 control in UTF-8, and a letter that stays.
-    const std::string name = "e\x1B[2J\xC2\x9B\xC3\xB6";
-    const std::string shown = "e\\x1B[2J\\xC2\\x9B\xC3\xB6";
-    TempDir dir;
-    writeFile(dir.path() / (name + ".out"), oneSectionImage(Layout::Coff2));
-    const auto whole = runSecdump({"-out", name + ".out"}, "2\n", dir.path().string());
-    EXPECT_EQ(whole.output.find(SECDUMP_PROMPT + "App File: " + shown + ".out   "), 0u) << whole.output;
-    EXPECT_NE(whole.output.find("\nOutput file is " + shown + ".out.c\n"), std::string::npos);
-
-    const auto cut = coff_image::build(Image{});
-    writeFile(dir.path() / (name + ".cut"), std::vector<std::uint8_t>(cut.begin(), cut.begin() + 10));
-    writeFile(dir.path() / (name + ".one"), oneSectionImage(Layout::Coff1));
-    Image object;
-    object.flags = coff_image::OBJECT_FILE_FLAGS;
-    writeFile(dir.path() / (name + ".obj"), coff_image::build(object));
-    writeFile(dir.path() / (name + ".c"), std::string("not a boot text\n"));
-    struct Case {
-        std::string path;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {name + ".cut", SECDUMP_PROMPT + "Cannot read " + shown +
-                            ".cut: the file header at offset 0: only 10 of 22 bytes present\n"},
-        {name + ".missing", SECDUMP_PROMPT + "Cannot open " + shown + ".missing file\n"},
-        {name + ".one",
-         SECDUMP_PROMPT + shown +
-             ".one is a COFF1 image (its version identifier is 0x00C1): answer 1 at the prompt, "
-             "not 2\n"},
-        {name + ".obj",
-         SECDUMP_PROMPT + shown + ".obj is an object file, not a linked image: link it first\n"},
-        {name + "/prog.out",
-         "cannot open file " + shown + "/prog.out.c.  errno = " + std::to_string(ENOENT) + "\n"},
-        {name, shown + ".c exists and is not a boot text; it was left as it is\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(runSecdump({"-out", c.path}, "2\n", dir.path().string()).output, c.message);
-    }
-}
-#endif
 
 TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
     struct Case {

@@ -14,11 +14,7 @@ using namespace secdump;
 namespace {
 
 // A disk's read fault, as the host numbers it.
-#ifdef _WIN32
-constexpr int READ_FAULT = 30; // ERROR_READ_FAULT
-#else
-constexpr int READ_FAULT = EIO;
-#endif
+const int READ_FAULT = test_support::hostErrorNumber(EIO, 30 /* ERROR_READ_FAULT */);
 
 // The image's bytes, of which every read that reaches `failingFrom` fails
 // there, as a disk's bad sector would.

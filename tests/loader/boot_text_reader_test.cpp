@@ -13,21 +13,14 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 
 using namespace hostload;
+using test_support::replaced;
 using test_support::TrickleSource;
 using test_support::TWO_BLOCKS;
 using test_support::withCrLf;
 
 namespace {
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos)
-        throw std::invalid_argument("no " + from);
-    return text.replace(at, from.size(), to);
-}
 
 struct ReadBlock {
     std::uint32_t destination;

@@ -17,10 +17,6 @@
 #include <filesystem>
 #include <sstream>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 using namespace hostload;
 using test_support::lines;
 using test_support::TempDir;
@@ -74,57 +70,6 @@ TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {
     EXPECT_EQ(places[0].origin, DriverOrigin::NamedByVariable);
     EXPECT_EQ(places[0].file, "/opt/vendor/vendor-board.so.1.0");
 }
-
-#ifdef _WIN32
-TEST(DriverSearch, BesideTheProgramThenTheSystemThenAbsolutePathDirectories) {
-    SearchInputs inputs;
-    inputs.programDirectory = L"C:\\dsk\\bin";
-    inputs.systemDirectory = L"C:\\windows\\system32";
-    inputs.windowsDirectory = L"C:\\windows";
-    // Empty, ".", relative, drive-relative and rooted entries all lead to
-    // the current directory or depend on it.
-    inputs.pathVariable = L"C:\\tools;;.;bin;C:rel;\\rooted;\"D:\\quoted dir\";\\\\server\\share\\drivers;";
-    std::vector<std::wstring> files;
-    std::vector<DriverOrigin> origins;
-    for (const auto& place : driverPlaces(inputs)) {
-        files.push_back(place.file.wstring());
-        origins.push_back(place.origin);
-    }
-    EXPECT_EQ(files, (std::vector<std::wstring>{
-                         L"C:\\dsk\\bin\\evmdsk54x.dll", L"C:\\windows\\system32\\evmdsk54x.dll",
-                         L"C:\\windows\\evmdsk54x.dll", L"C:\\tools\\evmdsk54x.dll",
-                         L"D:\\quoted dir\\evmdsk54x.dll", L"\\\\server\\share\\drivers\\evmdsk54x.dll"}));
-    EXPECT_EQ(origins, (std::vector<DriverOrigin>{DriverOrigin::BesideProgram, DriverOrigin::SystemDirectory,
-                                                  DriverOrigin::WindowsDirectory, DriverOrigin::PathDirectory,
-                                                  DriverOrigin::PathDirectory, DriverOrigin::PathDirectory}));
-
-    // PATH's entries alone, and a directory the host could not tell: left
-    // out, never taken as the current one.
-    std::vector<std::wstring> absolute;
-    for (const auto& directory : absoluteDirectories(L"C:\\a;;.;b;C:c;\\d;\"E:\\f g\";\\\\s\\h;C:"))
-        absolute.push_back(directory.wstring());
-    EXPECT_EQ(absolute, (std::vector<std::wstring>{L"C:\\a", L"E:\\f g", L"\\\\s\\h"}));
-    inputs.systemDirectory.clear();
-    inputs.pathVariable = L".";
-    EXPECT_EQ(driverPlaces(inputs).size(), 2u);
-}
-#else
-TEST(DriverSearch, TheBuiltInPathThenTheSystemsSearch) {
-    SearchInputs inputs;
-    inputs.programDirectory = "/opt/dsk/bin";
-    const auto plain = driverPlaces(inputs);
-    ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].origin, DriverOrigin::SystemSearch);
-    EXPECT_EQ(plain[0].file, "libevmdsk54x.so");
-
-    inputs.builtIn = "/opt/vendor/lib/libevmdsk54x.so.1.0";
-    const auto withBuiltIn = driverPlaces(inputs);
-    ASSERT_EQ(withBuiltIn.size(), 2u);
-    EXPECT_EQ(withBuiltIn[0].origin, DriverOrigin::BuiltIn);
-    EXPECT_EQ(withBuiltIn[0].file, "/opt/vendor/lib/libevmdsk54x.so.1.0");
-    EXPECT_EQ(withBuiltIn[1].origin, DriverOrigin::SystemSearch);
-}
-#endif
 
 TEST(DriverBinding, EachFunctionIsLookedUpUnderItsNameForms) {
     struct Case {
@@ -301,12 +246,12 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
     EXPECT_EQ(lines(bindingSays(inputs)).back(),
               std::string("No simulated board is installed with this ") + SAID_OF_THIS_HOST.program + ".");
-#ifndef _WIN32
-    inputs.namedFile = dir.path() / "fifo";
-    ASSERT_EQ(mkfifo(inputs.namedFile->c_str(), 0600), 0);
-    EXPECT_EQ(lines(bindingSays(inputs)).at(1),
-              "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
-#endif
+    if (test_support::hostHasSpecialFiles()) {
+        inputs.namedFile = dir.path() / "fifo";
+        ASSERT_EQ(test_support::makeFifo(*inputs.namedFile), 0);
+        EXPECT_EQ(lines(bindingSays(inputs)).at(1),
+                  "  " + displayPath(*inputs.namedFile) + ", named by HOSTLOAD_DRIVER: not a regular file");
+    }
 }
 
 TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
@@ -314,41 +259,15 @@ TEST(DriverBinding, WithNoLibraryAnywhereEveryPlaceIsListedInOrder) {
     SearchInputs inputs;
     inputs.builtIn = dir.path() / "libevmdsk54x.so.1.0";
     inputs.simulatedBoard = SIMULATED_BOARD_LIBRARY;
-#ifdef _WIN32
-    for (const char* name : {"bin", "system32", "windows", "tools"})
-        std::filesystem::create_directory(dir.path() / name);
-    inputs.programDirectory = dir.path() / "bin";
-    inputs.systemDirectory = dir.path() / "system32";
-    inputs.windowsDirectory = dir.path() / "windows";
-    inputs.pathVariable = (dir.path() / "tools").wstring() + L";.;";
-    const auto at = [&dir](const char* name) { return displayPath(dir.path() / name / "evmdsk54x.dll"); };
-#endif
+    test_support::giveEmptyHostPlaces(inputs, dir.path());
     const auto said = lines(bindingSays(inputs));
     std::vector<std::string> expected = {
         "no driver library for the board was found; hostload looked for it here, in this order:",
         "  HOSTLOAD_DRIVER: not set",
         "  " + displayPath(dir.path() / "libevmdsk54x.so.1.0") +
             ", the path built into this hostload: " + NO_SUCH_FILE,
-#ifdef _WIN32
-        "  " + at("bin") + ", beside hostload.exe: " + NO_SUCH_FILE,
-        "  " + at("system32") + ", in the system directory: " + NO_SUCH_FILE,
-        "  " + at("windows") + ", in the Windows directory: " + NO_SUCH_FILE,
-        "  " + at("tools") + ", in a directory of PATH: " + NO_SUCH_FILE,
-        "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never searched)",
-#endif
     };
-#ifndef _WIN32
-    // The system's search: its reason is the dynamic loader's own.
-    const std::string search =
-        "  libevmdsk54x.so, by the system's search (LD_LIBRARY_PATH, the loader's cache, the "
-        "system's library directories): not found (";
-    ASSERT_GE(said.size(), 4u);
-    EXPECT_EQ(said[3].substr(0, search.size()), search);
-    // The loader's reason names the file it looked for.
-    EXPECT_TRUE(said[3].substr(search.size()).starts_with("libevmdsk54x.so") && said[3].ends_with(")"))
-        << said[3];
-    expected.push_back(said[3]);
-#endif
+    ASSERT_NO_FATAL_FAILURE(test_support::addHostPlacesSaid(dir.path(), said, expected));
     expected.push_back(
         "Install the board's driver library in one of these places, or name its file in HOSTLOAD_DRIVER.");
     expected.push_back(std::string("For a run without a board, name the simulated board: ") +

@@ -3,7 +3,12 @@
 // host_expectations_win32.cpp), so that the tests themselves ask no host.
 #pragma once
 
+#include "driver/driver_search.h"
+#include "process_runner.h"
+
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,16 @@ struct HostExpectations {
     const char* program;     // what they call hostload
     const char* setVariable; // how they tell a user to set HOSTLOAD_DRIVER, up to its value
     const char* nullDevice;  // a device, which reads as empty
+    // The variable of directories that the host's own places take a library
+    // from, and how hostload names a driver found through it.
+    const char* searchVariable;
+    const char* foundBySearch;
+    // A value of it whose every entry leads to the current directory in disguise.
+    const char* currentDirectoryEntries;
+    // Part of what the host's loader says of a library whose own library is missing.
+    const char* dependencyMissing;
+    bool namesHoldControlCharacters; // a file's name may hold one (not on Windows)
+    bool hasQuickExit;               // the C runtime has quick_exit, which the stand-in then calls
 };
 extern const HostExpectations SAID_OF_THIS_HOST;
 
@@ -24,5 +39,28 @@ extern const HostExpectations SAID_OF_THIS_HOST;
 std::vector<std::uint8_t> libraryStart(unsigned bits);
 // What to do, the messages say, with a library of `libraryBits` on a host of `hostBits`.
 std::string otherWordSizeAdvice(unsigned libraryBits, unsigned hostBits);
+
+// searchVariable's value for `directories`, in order, with what has the
+// system's search for the libraries that a library needs look in the
+// current directory first where a value can: an empty entry on POSIX (the
+// trailing ':' of "dir:$LD_LIBRARY_PATH"); on Windows the system's own
+// order does it (after the DLL's directory and the system's, before PATH).
+std::string searchFromTheCurrentDirectory(const std::vector<std::string>& directories);
+
+// The host's own places after the built-in path, given to `inputs` as empty
+// directories under `directory` where the search takes them from its
+// inputs (Windows: beside the program, the system and Windows directories,
+// PATH); and the lines of a failed search that name them, added to
+// `expected`: on POSIX the system's search, whose reason is the dynamic
+// loader's own, checked in `said` and taken from it.
+void giveEmptyHostPlaces(hostload::SearchInputs& inputs, const std::filesystem::path& directory);
+void addHostPlacesSaid(const std::filesystem::path& directory, const std::vector<std::string>& said,
+                       std::vector<std::string>& expected);
+
+// hostload run with `arguments` and each of `names` set to an empty value,
+// which the runner cannot give (it drops empty variables): through env on
+// POSIX; nullopt on Windows.
+std::optional<ProcessResult> hostloadWithEmptyVariables(const std::vector<std::string>& names,
+                                                        const std::vector<std::string>& arguments);
 
 } // namespace test_support

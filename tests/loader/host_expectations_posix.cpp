@@ -2,16 +2,66 @@
 
 #include "library_headers.h"
 
+#include <gtest/gtest.h>
+
 namespace test_support {
 
-const HostExpectations SAID_OF_THIS_HOST = {"libevmdsk54x.so", "library", "hostload",
-                                            "HOSTLOAD_DRIVER=", "/dev/null"};
+const HostExpectations SAID_OF_THIS_HOST = {
+    .driverFile = "libevmdsk54x.so",
+    .library = "library",
+    .program = "hostload",
+    .setVariable = "HOSTLOAD_DRIVER=",
+    .nullDevice = "/dev/null",
+    .searchVariable = "LD_LIBRARY_PATH",
+    .foundBySearch =
+        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)",
+    // Empty and relative entries, which the dynamic loader reads against
+    // the current directory.
+    .currentDirectoryEntries = "/nowhere::relative:",
+    .dependencyMissing = "libstand_in_dependency.so: cannot open shared object file",
+    .namesHoldControlCharacters = true,
+    .hasQuickExit = true,
+};
 
 std::vector<std::uint8_t> libraryStart(unsigned bits) { return elfStart(bits); }
 
 std::string otherWordSizeAdvice(unsigned libraryBits, unsigned hostBits) {
     return "use a " + std::to_string(hostBits) + "-bit build of the driver, or a hostload built for " +
            std::to_string(libraryBits) + " bits.";
+}
+
+std::string searchFromTheCurrentDirectory(const std::vector<std::string>& directories) {
+    std::string value;
+    for (const std::string& directory : directories)
+        value += ":" + directory;
+    return value;
+}
+
+void giveEmptyHostPlaces(hostload::SearchInputs&, const std::filesystem::path&) {}
+
+void addHostPlacesSaid(const std::filesystem::path&, const std::vector<std::string>& said,
+                       std::vector<std::string>& expected) {
+    // The system's search: its reason is the dynamic loader's own.
+    const std::string search =
+        "  libevmdsk54x.so, by the system's search (LD_LIBRARY_PATH, the loader's cache, the "
+        "system's library directories): not found (";
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_EQ(said[3].substr(0, search.size()), search);
+    // The loader's reason names the file it looked for.
+    EXPECT_TRUE(said[3].substr(search.size()).starts_with("libevmdsk54x.so") && said[3].ends_with(")"))
+        << said[3];
+    expected.push_back(said[3]);
+}
+
+std::optional<ProcessResult> hostloadWithEmptyVariables(const std::vector<std::string>& names,
+                                                        const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
+    command.reserve(names.size() + 1 + arguments.size());
+    for (const std::string& name : names)
+        command.push_back(name + "=");
+    command.push_back(HOSTLOAD_EXE);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProcess("/usr/bin/env", command);
 }
 
 } // namespace test_support

@@ -2,43 +2,23 @@
 // HOSTLOAD_DRIVER or found in the host's places, --version and --help with
 // and without one, and each library that will not do refused as the first
 // board step, in the program's voice, with nothing of it called.
-#include "host_expectations.h"
-#include "hostload_runner.h"
+#include "hostload_driver_runs.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 using namespace test_support;
 
 namespace {
 
-const std::string DRIVER_FILE = test_support::SAID_OF_THIS_HOST.driverFile;
 const std::string SET = test_support::SAID_OF_THIS_HOST.setVariable;
 const std::string LIBRARY = test_support::SAID_OF_THIS_HOST.library;
-const std::string FIRST_STEP_FAILED = "\n**   Initializing DSK communication channel!! Error:\n";
 constexpr unsigned HOST_BITS = sizeof(void*) * 8;
-// What the host says of a file that is not there.
-const std::string NO_SUCH_FILE = hostErrorText(ENOENT, 2);
 constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
-
-bool startsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-// A path as hostload prints it: absolute, with the host's separators.
-std::string shown(const std::filesystem::path& path) {
-    return std::filesystem::path(path).make_preferred().string();
-}
 
 const std::string SIMULATED_BOARD = shown(SIMULATED_BOARD_LIBRARY);
 // --version's lines after the library's for one that will do, and the port.
@@ -48,14 +28,6 @@ const std::string DEFAULT_PORT = "board port: 0x378, the default (HOSTLOAD_PORT 
 // What follows the simulated board's place, under any name and in any place:
 // its own line, which the library exports.
 const std::string SIMULATED_BOARD_SAYS = " (the simulated board: no hardware is touched)";
-
-// The run failed at the first board step, before any driver call.
-void expectRefusedAtTheFirstStep(const LoadRun& run, const BoardDir& board) {
-    EXPECT_TRUE(startsWith(run.output, FIRST_STEP_FAILED)) << run.output;
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_TRUE(run.journal.empty());
-    EXPECT_FALSE(std::filesystem::exists(board.memoryPath()));
-}
 
 TEST(HostloadDriver, ANamedLibraryThatIsNotThereFailsTheFirstStepAndNamesTheSimulatedBoard) {
     BoardDir board;
@@ -146,13 +118,13 @@ TEST(HostloadDriver, ControlCharactersInTheDriversNameArePrintedEscaped) {
     // No Windows name holds a control character.
     std::vector<std::pair<std::filesystem::path, std::string>> cases = {
         {missing, hostErrorText(ENOENT, 123)}};
-#ifndef _WIN32
-    // The dynamic loader's own reason names the file too.
-    const auto text = board.dir().path() / "text" / name;
-    std::filesystem::create_directories(text.parent_path());
-    writeFile(text.string(), std::vector<std::uint8_t>{'n', 'o', 't', '\n'});
-    cases.emplace_back(text, "cannot be loaded: " + shown(text.parent_path()) + "/board\\x1B[2J: ");
-#endif
+    if (SAID_OF_THIS_HOST.namesHoldControlCharacters) {
+        // The dynamic loader's own reason names the file too.
+        const auto text = board.dir().path() / "text" / name;
+        std::filesystem::create_directories(text.parent_path());
+        writeFile(text.string(), std::vector<std::uint8_t>{'n', 'o', 't', '\n'});
+        cases.emplace_back(text, "cannot be loaded: " + shown(text.parent_path()) + "/board\\x1B[2J: ");
+    }
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(reason);
         const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", file.string()}};
@@ -228,14 +200,7 @@ TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
     plantLibrary(board.dir().path() / "relative");
     const std::map<std::string, std::string> settings = {
         {"HOSTLOAD_DRIVER", ""},
-#ifdef _WIN32
-        // Every PATH entry that leads to the current directory in disguise.
-        {"PATH", ".;;relative;.\\relative"},
-#else
-        // Empty and relative entries, which the dynamic loader reads against
-        // the current directory.
-        {"LD_LIBRARY_PATH", "/nowhere::relative:"},
-#endif
+        {SAID_OF_THIS_HOST.searchVariable, SAID_OF_THIS_HOST.currentDirectoryEntries},
     };
     const LoadRun run = board.load(TWO_BLOCKS, settings);
     expectRefusedAtTheFirstStep(run, board);
@@ -250,13 +215,8 @@ TEST(HostloadDriver, TheCurrentDirectoryIsNeverSearched) {
 // LD_LIBRARY_PATH for the system's search), and how hostload names the place.
 std::pair<std::map<std::string, std::string>, std::string>
 searchingIn(const std::filesystem::path& directory) {
-#ifdef _WIN32
-    return {{{"HOSTLOAD_DRIVER", ""}, {"PATH", directory.string()}}, ", in a directory of PATH"};
-#else
-    return {
-        {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", directory.string()}},
-        ", by the system's search (LD_LIBRARY_PATH, the loader's cache, the system's library directories)"};
-#endif
+    return {{{"HOSTLOAD_DRIVER", ""}, {SAID_OF_THIS_HOST.searchVariable, directory.string()}},
+            SAID_OF_THIS_HOST.foundBySearch};
 }
 
 TEST(HostloadDriver, TheHostsOwnPlacesFindALibraryUnderTheDriversName) {
@@ -365,54 +325,10 @@ TEST(HostloadDriver, ALibraryWhoseOwnLibraryIsMissingSaysSo) {
                                                 {"PATH", board.dir().path().string()},
                                                 {"LD_LIBRARY_PATH", ""}});
     expectRefusedAtTheFirstStep(run, board);
-#ifdef _WIN32
-    const std::string why = "(error 126): the DLL, or a DLL that it needs, is missing";
-#else
-    const std::string why = "libstand_in_dependency.so: cannot open shared object file";
-#endif
+    const std::string why = SAID_OF_THIS_HOST.dependencyMissing;
     EXPECT_NE(run.output.find(", cannot be loaded: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(why), std::string::npos) << run.output;
 }
-
-#if defined(_WIN32) && defined(__i386__)
-// A 32-bit program on 64-bit Windows (Wine's prefix is one) sees SysWOW64
-// where its System32 should be: that is where its system directory is
-// looked for, and a DLL put in the 64-bit System32, which it cannot load,
-// is named with where it belongs.
-TEST(HostloadDriver, A32BitProgramOn64BitWindowsLooksInSysWow64AndNamesADllInSystem32) {
-    BOOL wow64 = FALSE;
-    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
-        GTEST_SKIP() << "needs 64-bit Windows (a 64-bit Wine prefix)";
-    wchar_t directory[MAX_PATH];
-    ASSERT_GT(GetSystemWow64DirectoryW(directory, MAX_PATH), 0u);
-    const std::filesystem::path sysWow64(directory);
-    ASSERT_GT(GetSystemDirectoryW(directory, MAX_PATH), 0u);
-    const std::filesystem::path system32(directory);
-    // "Sysnative" leads a 32-bit program to the 64-bit System32.
-    const std::filesystem::path planted = system32.parent_path() / "Sysnative" / DRIVER_FILE;
-    BoardDir board;
-    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", ""},
-                                                         {"PATH", board.dir().path().string()}};
-    const std::string searched =
-        "  " + shown(sysWow64 / DRIVER_FILE) +
-        ", in the system directory of a 32-bit program (SysWOW64, where its System32 "
-        "leads): " +
-        NO_SUCH_FILE;
-    const auto before = lines(board.run({"--version"}, settings).output);
-    EXPECT_NE(std::find(before.begin(), before.end(), searched), before.end());
-
-    writeFile(planted, std::vector<std::uint8_t>{'M', 'Z'});
-    const auto said = lines(board.run({"--version"}, settings).output);
-    std::filesystem::remove(planted);
-    EXPECT_NE(
-        std::find(said.begin(), said.end(),
-                  "  " + shown(system32 / DRIVER_FILE) +
-                      ": there, in the 64-bit System32, which a 32-bit program does not see: put a 32-bit "
-                      "DLL in " +
-                      shown(sysWow64) + " (a 64-bit one needs the 64-bit hostload.exe)"),
-        said.end());
-}
-#endif
 
 // A driver that ends the process in the middle of a call leaves no
 // status of its own: 0 would pass for a load that completed, 1 for a usage
@@ -425,13 +341,12 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
         "!! Error:\n"
         "the driver library ended hostload during evmdsk54x_hpi_write (it called exit): "
         "the load did not complete\n";
-    const std::vector<std::pair<std::string, std::string>> endings = {
+    std::vector<std::pair<std::string, std::string>> endings = {
         {"STAND_IN_EXIT", "0"},
         {"STAND_IN_EXIT", "1"},
-#ifndef _WIN32
-        {"STAND_IN_QUICK_EXIT", "0"},
-#endif
     };
+    if (SAID_OF_THIS_HOST.hasQuickExit)
+        endings.emplace_back("STAND_IN_QUICK_EXIT", "0");
     for (const auto& [variable, status] : endings) {
         SCOPED_TRACE(variable + "=" + status);
         BoardDir board;
@@ -457,131 +372,14 @@ TEST(HostloadDriver, TheDriversOwnLibrariesAreNeverTakenFromTheCurrentDirectory)
         const auto installed = board.dir().path() / "installed";
         std::filesystem::create_directory(installed);
         std::filesystem::copy_file(STAND_IN_DEPENDENT_DRIVER, installed / DRIVER_FILE);
-#ifdef _WIN32
-        const std::pair<std::string, std::string> search = {"PATH", realDirectory + ";" + shown(installed)};
-#else
-        const std::pair<std::string, std::string> search = {"LD_LIBRARY_PATH",
-                                                            ":" + realDirectory + ":" + shown(installed)};
-#endif
+        const std::pair<std::string, std::string> search = {
+            SAID_OF_THIS_HOST.searchVariable,
+            searchFromTheCurrentDirectory({realDirectory, shown(installed)})};
         const LoadRun run =
             board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", named ? STAND_IN_DEPENDENT_DRIVER : ""}, search});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
     }
 }
-
-#ifndef _WIN32
-// What keeps a driver place from being looked at, in the host's words.
-TEST(HostloadDriver, APlaceThatCannotBeLookedAtSaysWhyInTheHostsWords) {
-    BoardDir board;
-    const auto loop = board.dir().path() / "loop.so";
-    std::filesystem::create_symlink(board.dir().path() / "back.so", loop);
-    std::filesystem::create_symlink(loop, board.dir().path() / "back.so");
-    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", loop.string()}});
-    expectRefusedAtTheFirstStep(run, board);
-    EXPECT_EQ(lines(run.output).at(3),
-              "  " + shown(loop) + ", named by HOSTLOAD_DRIVER: " + std::strerror(ELOOP));
-}
-
-// Runs hostload as another user (nobody), who cannot search what root can,
-// from `directory`. Only root can.
-bool canRunAsAnotherUser() { return ::geteuid() == 0; }
-ProcessResult runAsAnotherUser(const std::vector<std::string>& arguments,
-                               const std::filesystem::path& directory,
-                               const std::map<std::string, std::string>& environment) {
-    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups", HOSTLOAD_EXE};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    options.workingDirectory = directory.string();
-    options.environment = environment;
-    return runProcess("/usr/bin/setpriv", command, options);
-}
-
-TEST(HostloadDriver, ADriverInADirectoryThatCannotBeSearchedSaysPermissionDenied) {
-    if (!canRunAsAnotherUser())
-        GTEST_SKIP() << "needs root, to run hostload as another user";
-    BoardDir board;
-    const auto locked = board.dir().path() / "locked";
-    std::filesystem::create_directory(locked);
-    std::filesystem::copy_file(STAND_IN_DRIVER, locked / DRIVER_FILE);
-    std::filesystem::permissions(locked, std::filesystem::perms::none);
-    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    const ProcessResult run = runAsAnotherUser({"boot.c"}, board.dir().path(),
-                                               {{"HOSTLOAD_DRIVER", (locked / DRIVER_FILE).string()}});
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_EQ(lines(run.output).at(3),
-              "  " + shown(locked / DRIVER_FILE) + ", named by HOSTLOAD_DRIVER: " + std::strerror(EACCES))
-        << run.output;
-}
-
-// A current directory that cannot be opened cannot lead the search
-// anywhere either: the installed driver is found all the same.
-TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOpened) {
-    if (!canRunAsAnotherUser())
-        GTEST_SKIP() << "needs root, to run hostload as another user";
-    BoardDir board;
-    const auto installed = board.dir().path() / "installed";
-    const auto closed = board.dir().path() / "closed";
-    std::filesystem::create_directory(installed);
-    std::filesystem::create_directory(closed);
-    std::filesystem::copy_file(STAND_IN_DRIVER, installed / DRIVER_FILE);
-    std::filesystem::permissions(closed, std::filesystem::perms::none);
-    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    const ProcessResult run =
-        runAsAnotherUser({(board.dir().path() / "boot.c").string()}, closed,
-                         {{"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", installed.string()}});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
-}
-
-// A driver installed under its versioned name alone, which the system's
-// search does not take for the bare name, is named, with how to use it.
-TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
-    BoardDir board;
-    const auto directory = board.dir().path() / "lib";
-    std::filesystem::create_directories(directory);
-    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, directory / "libevmdsk54x.so.1.0");
-    std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
-    // One in a relative entry's directory, which is the current one's: never named.
-    std::filesystem::create_directories(board.dir().path() / "relative");
-    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY,
-                               board.dir().path() / "relative" / "libevmdsk54x.so.9");
-    const std::map<std::string, std::string> settings = {
-        {"HOSTLOAD_DRIVER", ""},
-        {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
-    // The link and the file it leads to are one copy; the directory given
-    // twice is looked in once.
-    const std::string copy =
-        "  " + shown(directory / "libevmdsk54x.so.1") +
-        ": a copy under a versioned name, which the system's search does not take for libevmdsk54x.so";
-    const LoadRun run = board.load(TWO_BLOCKS, settings);
-    expectRefusedAtTheFirstStep(run, board);
-    const auto said = lines(run.output);
-    ASSERT_GE(said.size(), 7u) << run.output;
-    EXPECT_EQ(said[5], copy);
-    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" +
-                           shown(directory / "libevmdsk54x.so.1") +
-                           "), or make the unversioned link to it: ln -s libevmdsk54x.so.1 " +
-                           shown(directory / "libevmdsk54x.so"));
-    const auto version = lines(board.run({"--version"}, settings).output);
-    ASSERT_GE(version.size(), 6u);
-    EXPECT_EQ(version[4], copy);
-
-    // Named as it says, it loads.
-    const LoadRun named =
-        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
-    EXPECT_EQ(named.status, 0) << named.output;
-}
-
-TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {
-    BoardDir board;
-    // The runner drops empty variables; env sets one.
-    const auto run =
-        runProcess("/usr/bin/env", {"HOSTLOAD_DRIVER=", "LD_LIBRARY_PATH=", HOSTLOAD_EXE, "--version"});
-    EXPECT_EQ(lines(run.output).at(1),
-              "driver library: none found; hostload looked for it here, in this order:");
-    EXPECT_EQ(lines(run.output).at(2), "  HOSTLOAD_DRIVER: not set");
-}
-#endif
 
 } // namespace

@@ -12,23 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 using namespace test_support;
 
 namespace {
-
-const std::string FIRST_WRITE = "evmdsk54x_hpi_write hpi=18512 count=6 dest=0x80 0 0 -> 1";
-const std::string SECOND_WRITE = "evmdsk54x_hpi_write hpi=18512 count=1 dest=0x86 0 0 -> 1";
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos)
-        throw std::invalid_argument("no " + from);
-    return text.replace(at, from.size(), to);
-}
 
 TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
     for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
@@ -292,13 +279,11 @@ TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
 TEST(Hostload, ABootTextThatIsNotARegularFileIsRefusedBeforeTheBoardIsOpened) {
     BoardDir board;
     std::vector<std::string> streams;
-#ifdef _WIN32
-    streams = {"NUL"};
-#else
-    const std::string fifo = board.dir().file("fifo.c");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    streams = {"fifo.c", "/dev/null"}; // a FIFO nobody writes, a device that reads as empty
-#endif
+    if (hostHasSpecialFiles()) {
+        ASSERT_EQ(makeFifo(board.dir().file("fifo.c")), 0);
+        streams.push_back("fifo.c"); // a FIFO nobody writes
+    }
+    streams.push_back(SAID_OF_THIS_HOST.nullDevice); // a device that reads as empty
     for (const std::string& stream : streams) {
         SCOPED_TRACE(stream);
         ProcessOptions options = board.options();
@@ -312,68 +297,6 @@ TEST(Hostload, ABootTextThatIsNotARegularFileIsRefusedBeforeTheBoardIsOpened) {
         EXPECT_TRUE(run.journal.empty()); // the board was never opened
     }
 }
-
-#ifndef _WIN32
-TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
-    BoardDir board;
-    const std::string fifo = board.dir().file("journal.fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-    for (const std::string& journal : {fifo, std::string("/dev/null")}) {
-        SCOPED_TRACE(journal);
-        ProcessOptions options = board.options({{"EVMDSK54X_TRACE", journal}});
-        options.timeLimit = std::chrono::seconds(20);
-        const LoadRun run = board.run({"boot.c"}, options);
-        EXPECT_EQ(run.output, OPEN_FAILED);
-        EXPECT_EQ(run.status, hostExitStatus(-1));
-        // After the board's word on what it is.
-        const std::string refusal = "evmdsk54x: cannot append to the journal " + journal +
-                                    " named by EVMDSK54X_TRACE: it is not a regular file";
-        EXPECT_EQ(lines(run.errors).back(), refusal) << run.errors;
-        EXPECT_FALSE(std::filesystem::exists(board.memoryPath())); // the board was never opened
-    }
-}
-
-TEST(Hostload, ControlCharactersInTheBootTextsNameArePrintedEscaped) {
-    BoardDir board;
-    // UTF-8 stays as it is, also where its bytes fall in the C1 range (程 is E7 A8 8B); a C1 control
-    // stays escaped whether it is a byte of its own or encoded in UTF-8.
-    const std::string name = "boot\x1B[2J\x9B\xC2\x9B\x7F\n\u7A0B.c";
-    writeFile(board.dir().path() / name, replaced(TWO_BLOCKS, "(6)", "(7)"));
-    const LoadRun run = board.run({name});
-    EXPECT_EQ(run.output, BOARD_UP + "!! Error:\nboot\\x1B[2J\\x9B\\xC2\\x9B\\x7F\\x0A\u7A0B.c, line 3: the "
-                                     "decimal length \"(7)\" does not match the length 0x6 (6)\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-}
-
-TEST(Hostload, ClosedStandardDescriptorsCannotTakeInTheBoardsMemory) {
-    // Standard input and output closed by the runner; standard output and
-    // error by a shell, as `hostload boot.c >&- 2>&-` closes them.
-    for (const bool outputAndError : {false, true}) {
-        SCOPED_TRACE(outputAndError ? "1 and 2 closed" : "0 and 1 closed");
-        BoardDir board;
-        writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-        ProcessOptions options = board.options();
-        LoadRun run;
-        if (outputAndError) {
-            std::filesystem::remove(board.journalPath());
-            run =
-                loadRunOf(runProcess("/bin/sh", {"-c", "exec \"$0\" boot.c >&- 2>&-", HOSTLOAD_EXE}, options),
-                          board.journalPath());
-        } else {
-            options.closedDescriptors = {0, 1};
-            run = board.run({"boot.c"}, options);
-        }
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.journal, concat({BOARD_UP_CALLS, {FIRST_WRITE, SECOND_WRITE}, ENTRY_AND_CLOSE_CALLS}));
-        const auto memory = board.memory();
-        ASSERT_EQ(memory.size(), 65536u); // not written over with the progress lines or the board's notice
-        EXPECT_EQ(memory[0], 0);
-        EXPECT_EQ(memory[0x80], 0xFF00);
-        EXPECT_EQ(memory[0x7F], 0x0500);
-    }
-}
-#endif
 
 TEST(Hostload, EachFailingDriverCallEndsTheRunWithNothingAfterIt) {
     const std::string opening = "\n**   Initializing DSK communication channel";
@@ -609,11 +532,10 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
             std::find(bad.begin(), bad.end(), "board port: bad value \"0\" for HOSTLOAD_PORT: " + wanted),
             bad.end());
     }
-#ifndef _WIN32
-    // An empty value counts as unset (the runner drops empty variables; env sets one).
-    const auto empty = runProcess("/usr/bin/env", {"HOSTLOAD_PORT=", HOSTLOAD_EXE, "--version"});
-    EXPECT_EQ(lines(empty.output).back(), fromDefault);
-#endif
+    // An empty value counts as unset.
+    if (const auto empty = hostloadWithEmptyVariables({"HOSTLOAD_PORT"}, {"--version"})) {
+        EXPECT_EQ(lines(empty->output).back(), fromDefault);
+    }
 }
 
 } // namespace

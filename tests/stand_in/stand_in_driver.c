@@ -34,14 +34,11 @@
  * least M milliseconds (20 when held). It prints STAND_IN_PRINT's value on
  * standard output through the C runtime in evmdsk54x_hpi_write, as a
  * driver that talks to its user may. */
+#include "stand_in_pause.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <time.h>
-#endif
 
 #define PORT 0x378
 #define BOARD 7
@@ -70,15 +67,6 @@ static int exists(const char* path) {
     return file != NULL;
 }
 
-static void pauseAMillisecond(void) {
-#ifdef _WIN32
-    Sleep(1);
-#else
-    const struct timespec pause = {0, 1000000};
-    nanosleep(&pause, NULL);
-#endif
-}
-
 static void holdWhenTold(void) {
     static unsigned long calls = 0;
     const char* hold = getenv("STAND_IN_HOLD");
@@ -95,13 +83,13 @@ static void holdWhenTold(void) {
         if (marker)
             fclose(marker);
         while (!exists(until))
-            pauseAMillisecond();
+            standInPauseAMillisecond();
         if (milliseconds < 20)
             milliseconds = 20;
     }
     /* At least that long: a millisecond's pause may take longer. */
     for (; milliseconds > 0; --milliseconds)
-        pauseAMillisecond();
+        standInPauseAMillisecond();
 }
 
 static void endWhenTold(void) {

@@ -6,11 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <ctime>
-#endif
 
 namespace {
 

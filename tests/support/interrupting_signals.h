@@ -6,7 +6,6 @@
 // interrupted block the signal with `Blocked`.
 #pragma once
 
-#ifndef _WIN32
 #include <csignal>
 #include <pthread.h>
 #include <sys/time.h>
@@ -49,4 +48,3 @@ private:
 };
 
 } // namespace test_support
-#endif

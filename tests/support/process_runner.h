@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,11 +80,24 @@ ProcessResult resultIn(const std::string& dir, int status);
 // The status that a program returning `value` from main leaves on this
 // host: its low 8 bits on POSIX hosts, all 32 on Windows.
 int hostExitStatus(int value);
+// The status of a program that called abort(): SIGABRT's on POSIX, 3 (the C
+// runtime's) on Windows.
+int hostAbortStatus();
 
 // What the programs print for a failed file call: the host's own text for
 // `posixError` (strerror) on POSIX, for the Win32 code `windowsError` on
 // Windows ("TEXT (error N)", as the system's message table gives it).
 std::string hostErrorText(int posixError, unsigned long windowsError);
+// The number of a failed file call as the host gives it: `posixError` (an
+// errno) on POSIX, the Win32 code `windowsError` on Windows.
+int hostErrorNumber(int posixError, unsigned long windowsError);
+
+// Whether this host has FIFOs and devices under names of their own (POSIX),
+// for the cases of files that are not regular files.
+bool hostHasSpecialFiles();
+// Makes a FIFO at `path` for this user alone: 0, or -1 as mkfifo fails.
+// Only where hostHasSpecialFiles().
+int makeFifo(const std::filesystem::path& path);
 
 // Text as the host's text streams write it: LF, or CR LF on Windows.
 std::string toHostText(const std::string& text);

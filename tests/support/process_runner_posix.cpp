@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,15 @@ namespace test_support {
 
 int hostExitStatus(int value) { return value & 0xFF; }
 
+int hostAbortStatus() { return 128 + SIGABRT; }
+
 std::string hostErrorText(int posixError, unsigned long) { return std::strerror(posixError); }
+
+int hostErrorNumber(int posixError, unsigned long) { return posixError; }
+
+bool hostHasSpecialFiles() { return true; }
+
+int makeFifo(const std::filesystem::path& path) { return mkfifo(path.c_str(), 0600); }
 
 std::string toHostText(const std::string& text) { return text; }
 

@@ -14,6 +14,8 @@ namespace test_support {
 
 int hostExitStatus(int value) { return value; }
 
+int hostAbortStatus() { return 3; }
+
 std::string hostErrorText(int, unsigned long windowsError) {
     char* buffer = nullptr;
     const DWORD length = FormatMessageA(
@@ -24,6 +26,12 @@ std::string hostErrorText(int, unsigned long windowsError) {
     text.erase(text.find_last_not_of("\r\n ") + 1);
     return text + " (error " + std::to_string(windowsError) + ")";
 }
+
+int hostErrorNumber(int, unsigned long windowsError) { return static_cast<int>(windowsError); }
+
+bool hostHasSpecialFiles() { return false; }
+
+int makeFifo(const std::filesystem::path&) { throw std::logic_error("no FIFOs on this host"); }
 
 std::string toHostText(const std::string& text) {
     std::string host;

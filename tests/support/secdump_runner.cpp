@@ -36,15 +36,6 @@ DumpRun dumpImage(const coff_image::Image& image, const std::string& answer, boo
     return dumpImage(dir, coff_image::build(image), answer, withBootText);
 }
 
-std::string errorNumberText(int posixError, unsigned long windowsError) {
-#ifdef _WIN32
-    return hostErrorText(posixError, windowsError);
-#else
-    (void)windowsError;
-    return "errno = " + std::to_string(posixError);
-#endif
-}
-
 std::string answerFor(const coff_image::Image& image) {
     return image.layout == coff_image::Layout::Coff1 ? "1\n" : "2\n";
 }

@@ -38,7 +38,8 @@ DumpRun dumpImage(const coff_image::Image& image, const std::string& answer = "2
 // How secdump tells a host error after "cannot open file NAME.  ", given as
 // the host numbers it: "errno = N" on POSIX; on Windows the system's own
 // text and its code, as hostErrorText gives it, which is also how secdump
-// tells a reason (after a read's offset, say) on every host.
+// tells a reason (after a read's offset, say) on every host
+// (secdump_runner_posix.cpp, secdump_runner_win32.cpp).
 std::string errorNumberText(int posixError, unsigned long windowsError);
 
 // The answer that selects the image's own layout.

@@ -3,6 +3,7 @@
 // that begins with its src_addr line. The comments give the line numbers.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace test_support {
@@ -35,6 +36,9 @@ inline const std::string FIRST_BLOCK = "\n**    Writing data section for HPI boo
 inline const std::string SECOND_BLOCK = "\n**    Writing data section for HPI boot\n"
                                         "Section Length: 0x1\n"
                                         "Destination Address: 0x86\n\n";
+// The simulated board's journal lines of their writes, with its default handles.
+inline const std::string FIRST_WRITE = "evmdsk54x_hpi_write hpi=18512 count=6 dest=0x80 0 0 -> 1";
+inline const std::string SECOND_WRITE = "evmdsk54x_hpi_write hpi=18512 count=1 dest=0x86 0 0 -> 1";
 
 // The text with CR LF line ends.
 inline std::string withCrLf(const std::string& text) {
@@ -42,6 +46,14 @@ inline std::string withCrLf(const std::string& text) {
     for (char c : text)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return crlf;
+}
+
+// The text with the first `from` in it made `to`: a piece of it changed.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        throw std::invalid_argument("no " + from);
+    return text.replace(at, from.size(), to);
 }
 
 } // namespace test_support

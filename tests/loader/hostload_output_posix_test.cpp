@@ -1,0 +1,101 @@
+// hostload's standard output on POSIX: a signal during a driver call, or
+// one ignored from the start; a reader that goes away; a driver's printf in
+// its place; and a standard output that cannot be written.
+#include "hostload_runner.h"
+#include "progress_reader.h"
+#include "two_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+using namespace test_support;
+
+namespace {
+
+// A signal that ends the run during a driver call: what hostload printed
+// is there, and the signal's own end (its status) stands.
+TEST(HostloadOutput, ASignalDuringADriverCallLeavesWhatWasPrinted) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        BoardDir board;
+        const std::string hold = board.dir().file("hold");
+        ProgressReader reader(board, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}});
+        ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
+        reader.process().signal(number);
+        const auto [status, output] = reader.end();
+        EXPECT_EQ(status, 128 + number);
+        EXPECT_EQ(output, BOARD_UP + FIRST_BLOCK);
+    }
+}
+
+// A run started with SIGINT ignored (in the background of a script, say)
+// keeps ignoring it.
+TEST(HostloadOutput, ASignalIgnoredAtTheStartStaysIgnored) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const std::string hold = board.dir().file("hold");
+    RunningProcess run("/bin/sh", {"-c", "trap '' INT; exec \"$0\" boot.c", HOSTLOAD_EXE},
+                       board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}}));
+    ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
+    run.signal(SIGINT);
+    writeFile(hold + ".1", "");
+    writeFile(hold + ".2", "");
+    const ProcessResult result = run.wait();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+}
+
+// A reader that goes away part way through the load: the load goes on to
+// its end, and the failed write is told there.
+TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const std::string hold = board.dir().file("hold");
+    const std::string gone = board.dir().file("reader-gone");
+    ProcessOptions options = board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}});
+    RunningProcess run("/bin/bash",
+                       {"-c", "\"$0\" boot.c | { head -c 1 >/dev/null; : >\"$1\"; }; exit ${PIPESTATUS[0]}",
+                        HOSTLOAD_EXE, gone},
+                       options);
+    ASSERT_TRUE(waitUntil([&] { return exists(gone) && exists(hold + ".1.held"); }));
+    writeFile(hold + ".1", "");
+    writeFile(hold + ".2", "");
+    const ProcessResult result = run.wait();
+    EXPECT_EQ(result.status, hostExitStatus(-1)); // not killed by SIGPIPE
+    EXPECT_EQ(result.errors,
+              std::string("hostload: cannot write to standard output: ") + std::strerror(EPIPE) + "\n");
+}
+
+// A driver's printf goes out where it was printed, between hostload's lines.
+TEST(HostloadOutput, WhatADriverPrintsStaysInItsPlace) {
+    BoardDir board;
+    const LoadRun run =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_PRINT", "<driver>"}});
+    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + "<driver>" + SECOND_BLOCK + "<driver>" + ENTRY_AND_CLOSE);
+}
+
+// secdump's words for it: on standard error, and -1 even when the load
+// went well.
+TEST(HostloadOutput, AStandardOutputThatCannotBeWrittenIsTold) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"boot.c"}, {"--check", "boot.c"}, {"--version"}}) {
+        SCOPED_TRACE(arguments.front());
+        BoardDir board;
+        writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+        ProcessOptions options = board.options();
+        options.standardOutputFile = "/dev/full";
+        const LoadRun run = board.run(arguments, options);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_TRUE(run.errors.ends_with(std::string("hostload: cannot write to standard output: ") +
+                                         std::strerror(ENOSPC) + "\n"))
+            << run.errors;
+        if (arguments.front() == "boot.c") {
+            EXPECT_EQ(board.memory().at(0x7F), 0x0500); // the load itself went well
+        }
+    }
+}
+
+} // namespace

@@ -53,13 +53,19 @@ BytesRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
         return fill(offset, into);
     const bool inWindow = offset >= windowOffset_ && offset - windowOffset_ + into.size() <= windowBytes_;
     if (!inWindow) {
-        // A read that begins in the window keeps the window's rest and reads
-        // on from its end: a walk forward reads each byte once, in one range.
-        const bool fromWindow = offset >= windowOffset_ && offset - windowOffset_ < windowBytes_;
-        const std::size_t kept =
-            fromWindow ? windowBytes_ - static_cast<std::size_t>(offset - windowOffset_) : 0;
+        // A read that begins in the window or at its end keeps the window's
+        // rest and reads on from its end: a walk forward reads each byte
+        // once, in one range. Each read on takes twice the window before,
+        // and a read elsewhere (back to the next section header) a little,
+        // so that the bytes read beyond those asked for stay a share of
+        // them and a few per section, however many sections lie apart.
+        const std::uint64_t windowEnd = windowOffset_ + windowBytes_;
+        const bool readsOn = windowBytes_ > 0 && offset >= windowOffset_ && offset <= windowEnd;
+        const std::size_t kept = readsOn ? static_cast<std::size_t>(windowEnd - offset) : 0;
+        const std::size_t wanted =
+            std::max(into.size(), readsOn ? std::min(2 * windowBytes_, WINDOW_SIZE) : FIRST_FILL);
         std::memmove(window_.get(), window_.get() + (windowBytes_ - kept), kept);
-        const BytesRead filled = fill(offset + kept, {window_.get() + kept, WINDOW_SIZE - kept});
+        const BytesRead filled = fill(offset + kept, {window_.get() + kept, wanted - kept});
         windowOffset_ = offset;
         windowBytes_ = kept + filled.bytes;
         windowError_ = filled.error;

@@ -39,6 +39,8 @@ public:
     // 65 blocks of 2000 words to a read call. (On an image of 16 MB a read for
     // every block took a tenth longer; windows of 64 KiB to 1 MiB ran alike.)
     static constexpr std::size_t WINDOW_SIZE = std::size_t{256} * 1024;
+    // What a read away from the window takes: a few section headers.
+    static constexpr std::size_t FIRST_FILL = 512;
 
 private:
     explicit ImageFile(FileHandle file);

@@ -82,7 +82,10 @@ TEST(ImageFile, ASecondReadingFindsAnyByteReadThatChanged) {
     const std::vector<Case> cases = {
         {"none", 0, false},
         {"in the first window", 100, true},
-        {"before the first block, read with the first window", WINDOW / 2 - 1, true},
+        // A read away from the window takes a little, not a window: an image
+        // of many sections far apart is not read a window a section.
+        {"past the headers' read, never read", 2 * ImageFile::FIRST_FILL, false},
+        {"just before the first block, never read", WINDOW / 2 - 1, false},
         {"in the first window's end, kept when it moved on", WINDOW - 1, true},
         {"at the second window's start", WINDOW, true},
         {"in the last block", lastRead - 1, true},

@@ -9,9 +9,7 @@ StandardOutput::StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_
 StandardOutput::~StandardOutput() { writeOut(); }
 
 void StandardOutput::writeOut() {
-    const auto bytes = static_cast<std::size_t>(pptr() - pbase());
-    if (error_ == 0 && bytes != 0)
-        error_ = writeStandardOutput(std::string_view(pbase(), bytes));
+    writePendingNow();
     setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 

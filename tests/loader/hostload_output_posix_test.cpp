@@ -1,6 +1,7 @@
 // hostload's standard output on POSIX: a signal during a driver call, or
 // one ignored from the start; a reader that goes away; a driver's printf in
 // its place; and a standard output that cannot be written.
+#include "failing_calls.h"
 #include "hostload_runner.h"
 #include "progress_reader.h"
 #include "two_blocks.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -78,22 +80,38 @@ TEST(HostloadOutput, WhatADriverPrintsStaysInItsPlace) {
 }
 
 // secdump's words for it: on standard error, and -1 even when the load
-// went well.
+// went well. A full device refuses the write; one that takes nothing
+// returns 0, which is no progress and must not be tried again for ever.
 TEST(HostloadOutput, AStandardOutputThatCannotBeWrittenIsTold) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"boot.c"}, {"--check", "boot.c"}, {"--version"}}) {
-        SCOPED_TRACE(arguments.front());
-        BoardDir board;
-        writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
-        ProcessOptions options = board.options();
-        options.standardOutputFile = "/dev/full";
-        const LoadRun run = board.run(arguments, options);
-        EXPECT_EQ(run.status, hostExitStatus(-1));
-        EXPECT_TRUE(run.errors.ends_with(std::string("hostload: cannot write to standard output: ") +
-                                         std::strerror(ENOSPC) + "\n"))
-            << run.errors;
-        if (arguments.front() == "boot.c") {
-            EXPECT_EQ(board.memory().at(0x7F), 0x0500); // the load itself went well
+    struct Case {
+        const char* name;
+        bool takesNothing; // else /dev/full
+        int error;
+    };
+    for (const Case& way : {Case{"full", false, ENOSPC}, Case{"takes nothing", true, EIO}}) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"boot.c"}, {"--check", "boot.c"}, {"--version"}}) {
+            SCOPED_TRACE(std::string(way.name) + ": " + arguments.front());
+            BoardDir board;
+            writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+            ProcessOptions options = board.options();
+            if (way.takesNothing) {
+                FailingCall write;
+                write.call = "write";
+                write.descriptor = 1;
+                failCall(options, write);
+            } else {
+                options.standardOutputFile = "/dev/full";
+            }
+            options.timeLimit = std::chrono::seconds(20); // a write retried for ever would hang
+            const LoadRun run = board.run(arguments, options);
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_TRUE(run.errors.ends_with(std::string("hostload: cannot write to standard output: ") +
+                                             std::strerror(way.error) + "\n"))
+                << run.errors;
+            if (arguments.front() == "boot.c") {
+                EXPECT_EQ(board.memory().at(0x7F), 0x0500); // the load itself went well
+            }
         }
     }
 }

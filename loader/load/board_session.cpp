@@ -1,5 +1,10 @@
 #include "load/board_session.h"
 
+#include "load/alternate_hex.h"
+
+#include <string>
+#include <utility>
+
 namespace hostload {
 
 struct BoardSession::Step {
@@ -10,7 +15,10 @@ struct BoardSession::Step {
 
 namespace {
 
-LoadFailure writeFailed() { return {LoadFailure::Kind::Write, {}, WHOLE_TEXT}; }
+// `which` names the write, for the line on standard error.
+LoadFailure writeFailed(std::string which) {
+    return {LoadFailure::Kind::Write, std::move(which), WHOLE_TEXT};
+}
 
 // The calls' constant arguments, passed for the same reason as the board
 // settings (board_session.h); only flash access's is known by its effect.
@@ -103,7 +111,8 @@ std::optional<LoadFailure> BoardSession::writeBlock(std::span<const std::uint16_
     }
     if (written)
         return std::nullopt;
-    return writeFailed();
+    return writeFailed("evmdsk54x_hpi_write failed for the block of " + alternateHex(words.size()) +
+                       " words at " + alternateHex(destination));
 }
 
 std::optional<LoadFailure> BoardSession::writeEntryPoint() {
@@ -111,7 +120,8 @@ std::optional<LoadFailure> BoardSession::writeEntryPoint() {
     if (driver_.evmdsk54x_hpi_write_single(hpiHandle_, &entryValue, BOOT_ENTRY_LOCATION,
                                            ENTRY_WRITE_CONSTANT1, ENTRY_WRITE_CONSTANT2) != 0)
         return std::nullopt;
-    return writeFailed();
+    return writeFailed("evmdsk54x_hpi_write_single failed for the entry address " +
+                       alternateHex(BOOT_ENTRY_ADDRESS) + " at location 0x007f");
 }
 
 } // namespace hostload

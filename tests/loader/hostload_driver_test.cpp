@@ -303,9 +303,11 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
 #else
         const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
                                                               : "an exception that is not a std::exception";
-        EXPECT_EQ(run.output,
-                  failedWrite +
-                      "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
+        const std::string escaped =
+            "the driver library let a C++ exception out of evmdsk54x_hpi_write: " + what;
+        EXPECT_EQ(run.output, failedWrite + "\n" + escaped + "\n");
+        EXPECT_EQ(run.errors, "hostload: evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80: " +
+                                  escaped + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
 #endif
     }

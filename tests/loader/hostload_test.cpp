@@ -19,11 +19,11 @@ using namespace test_support;
 
 namespace {
 
-// hostload's own lines on standard error, apart from the simulated board's.
+// hostload's own lines on standard error: all but the simulated board's.
 std::vector<std::string> hostloadLines(const std::string& errors) {
     std::vector<std::string> said;
     for (const std::string& line : lines(errors))
-        if (line.starts_with("hostload: "))
+        if (!line.starts_with("evmdsk54x: "))
             said.push_back(line);
     return said;
 }
@@ -741,6 +741,7 @@ TEST(Hostload, ALoadInWhichNoBlockWritesTheEntryAddressIsWarnedOf) {
     };
     const std::vector<Case> cases = {
         {".text at 0x0500", section(0x500, 48), {}, 0, {}},
+        {".text at 0x0500, then other blocks", section(0x500, 48) + TWO_BLOCKS, {}, 0, {}},
         {".text at 0x0501", section(0x501, 48), {}, 0, {warning}},
         {"ending at 0x04FF", section(0x4F0, 16), {}, 0, {warning}},
         {"ending at 0x0500", section(0x4F0, 17), {}, 0, {}},

@@ -74,7 +74,9 @@ int statusOf(Outcome outcome, bool batch) {
 
 // A failure as it is told: its lines on standard output, byte for byte as
 // they have always been, and what failed, for the one line on standard
-// error that a log keeping errors apart from the progress shows.
+// error that a log keeping errors apart from the progress shows. What
+// words and prints one runs only on a failed run: marked cold, its code
+// stays out of the pages that a load runs through.
 struct Told {
     std::string output;
     std::string summary;
@@ -86,7 +88,7 @@ struct Told {
 // failed") is ended there, not continued. Of a summary of several lines the
 // first is told, without the colon that leads into a list the rest gives
 // (the driver's search).
-void tell(std::ostream& out, std::string_view output, std::string_view summary) {
+[[gnu::cold]] void tell(std::ostream& out, std::string_view output, std::string_view summary) {
     out << output;
     summary = summary.substr(0, summary.find('\n'));
     if (summary.ends_with(':'))
@@ -100,7 +102,7 @@ void tell(std::ostream& out, const Told& told) { tell(out, told.output, told.sum
 // Every failure of a load or a check, as the user sees it: a board step's
 // after its progress line, a write's after the block's lines, a refusal
 // with the text's path and line.
-Told toldOf(const std::string& path, const hostload::LoadFailure& failure) {
+[[gnu::cold]] Told toldOf(const std::string& path, const hostload::LoadFailure& failure) {
     using Kind = hostload::LoadFailure::Kind;
     switch (failure.kind) {
     case Kind::BoardStep:
@@ -118,8 +120,8 @@ Told toldOf(const std::string& path, const hostload::LoadFailure& failure) {
 }
 
 // A failure that a C++ exception from the driver caused: the line after it.
-void addEscapedException(Told& told, const hostload::LoadFailure& failure,
-                         const hostload::EscapedException& escaped) {
+[[gnu::cold]] void addEscapedException(Told& told, const hostload::LoadFailure& failure,
+                                       const hostload::EscapedException& escaped) {
     const bool lineOpen = failure.kind == hostload::LoadFailure::Kind::Write || !failure.text.ends_with('\n');
     const std::string escape = "the driver library let a C++ exception out of " +
                                std::string(hostload::nameOf(escaped.function)) + ": " + escaped.what;
@@ -128,7 +130,7 @@ void addEscapedException(Told& told, const hostload::LoadFailure& failure,
 }
 
 // Why the file named is not read as a boot text.
-Told toldOf(const std::string& path, const hostload::FileSource::OpenError& error) {
+[[gnu::cold]] Told toldOf(const std::string& path, const hostload::FileSource::OpenError& error) {
     using Kind = hostload::FileSource::OpenError::Kind;
     const std::string shown = hostload::shownPath(path);
     std::string refusal;
@@ -224,7 +226,7 @@ Outcome load(std::ostream& out, const std::string& path, const hostload::SearchI
     return Outcome::Completed;
 }
 
-Outcome usageError(std::ostream& out) {
+[[gnu::cold]] Outcome usageError(std::ostream& out) {
     tell(out, {USAGE, "no boot text named (hostload --help says how to run it)"});
     return Outcome::UsageError;
 }

@@ -3,7 +3,6 @@
 #include "load/alternate_hex.h"
 
 #include <string>
-#include <utility>
 
 namespace hostload {
 
@@ -15,9 +14,19 @@ struct BoardSession::Step {
 
 namespace {
 
-// `which` names the write, for the line on standard error.
-LoadFailure writeFailed(std::string which) {
-    return {LoadFailure::Kind::Write, std::move(which), WHOLE_TEXT};
+// A failed write, named for the line on standard error: the words are
+// built only then, out of the pages that a load runs through.
+[[gnu::cold]] LoadFailure blockWriteFailed(std::size_t words, std::uint32_t destination) {
+    return {LoadFailure::Kind::Write,
+            "evmdsk54x_hpi_write failed for the block of " + alternateHex(words) + " words at " +
+                alternateHex(destination),
+            WHOLE_TEXT};
+}
+[[gnu::cold]] LoadFailure entryWriteFailed() {
+    return {LoadFailure::Kind::Write,
+            "evmdsk54x_hpi_write_single failed for the entry address " + alternateHex(BOOT_ENTRY_ADDRESS) +
+                " at location 0x007f",
+            WHOLE_TEXT};
 }
 
 // The calls' constant arguments, passed for the same reason as the board
@@ -111,8 +120,7 @@ std::optional<LoadFailure> BoardSession::writeBlock(std::span<const std::uint16_
     }
     if (written)
         return std::nullopt;
-    return writeFailed("evmdsk54x_hpi_write failed for the block of " + alternateHex(words.size()) +
-                       " words at " + alternateHex(destination));
+    return blockWriteFailed(words.size(), destination);
 }
 
 std::optional<LoadFailure> BoardSession::writeEntryPoint() {
@@ -120,8 +128,7 @@ std::optional<LoadFailure> BoardSession::writeEntryPoint() {
     if (driver_.evmdsk54x_hpi_write_single(hpiHandle_, &entryValue, BOOT_ENTRY_LOCATION,
                                            ENTRY_WRITE_CONSTANT1, ENTRY_WRITE_CONSTANT2) != 0)
         return std::nullopt;
-    return writeFailed("evmdsk54x_hpi_write_single failed for the entry address " +
-                       alternateHex(BOOT_ENTRY_ADDRESS) + " at location 0x007f");
+    return entryWriteFailed();
 }
 
 } // namespace hostload

@@ -12,8 +12,6 @@
 namespace hostload {
 namespace {
 
-constexpr int EXIT_FAILED = -1;
-
 constexpr std::size_t NO_CALL = DRIVER_FUNCTION_COUNT;
 // The process ends during a call: what standard output held is being
 // written, or was.
@@ -24,6 +22,7 @@ std::atomic<std::size_t> callInProgress{NO_CALL};
 static_assert(std::atomic<std::size_t>::is_always_lock_free, "read in signal handlers");
 
 StandardOutput* guardedOutput = nullptr;
+int failedStatusOfTheRun = -1;
 
 // The running call, taken over by whoever ends the process; NO_CALL when
 // none runs, or another has taken it.
@@ -39,18 +38,21 @@ void endedDuringACall() {
     const std::size_t function = takeOverTheCall();
     if (function == NO_CALL)
         return; // hostload's own end: its status stands
-    const std::string_view name = DRIVER_FUNCTIONS[function].name;
-    guardedOutput->writePendingNow("!! Error:\nthe driver library ended hostload during " +
-                                   std::string(name) + " (it called exit): the load did not complete\n");
+    const std::string failure = "the driver library ended hostload during " +
+                                std::string(DRIVER_FUNCTIONS[function].name) +
+                                " (it called exit): the load did not complete\n";
+    guardedOutput->writePendingNow("!! Error:\n" + failure);
+    std::fprintf(stderr, "hostload: %s", failure.c_str());
     if (const int error = guardedOutput->error())
         std::fprintf(stderr, "hostload: cannot write to standard output: %s\n", errorText(error).c_str());
-    std::_Exit(EXIT_FAILED);
+    std::_Exit(failedStatusOfTheRun);
 }
 
 } // namespace
 
-void armDriverExitGuard(StandardOutput& output) {
+void armDriverExitGuard(StandardOutput& output, int failedStatus) {
     guardedOutput = &output;
+    failedStatusOfTheRun = failedStatus;
     std::atexit(endedDuringACall);
     armForQuickExit(endedDuringACall);
     armForEndingSignals();

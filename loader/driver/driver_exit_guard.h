@@ -14,8 +14,10 @@
 namespace hostload {
 
 // Registers the handlers for exit and quick_exit and for the signals that
-// end a run. Once only; `output` must outlive every driver call.
-void armDriverExitGuard(StandardOutput& output);
+// end a run. Once only; `output` must outlive every driver call. An exit
+// during a call ends the process with `failedStatus`, the run's status
+// for a failure.
+void armDriverExitGuard(StandardOutput& output, int failedStatus);
 
 // Marks the driver call `function` as running for as long as it lives: the
 // one place that knows whether a driver call runs. Nothing changes standard

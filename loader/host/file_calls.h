@@ -70,6 +70,11 @@ void holdStandardDescriptors();
 // as the host's line end (CR LF on Windows): 0, or the host's error number.
 // Safe in a signal handler: it allocates nothing and takes no lock.
 int writeStandardOutput(std::string_view bytes) noexcept;
+// Whether standard error leads to the file, pipe or terminal that standard
+// output does (`2>&1`, or both on the user's terminal), where a line on
+// standard error would otherwise continue a line that standard output left
+// open; false where the host cannot tell.
+bool standardErrorSharesStandardOutput();
 // Whether the C runtime's own standard output holds bytes it has not
 // written yet (a driver's printf), which must follow what hostload printed
 // before the call; false where the host cannot tell.

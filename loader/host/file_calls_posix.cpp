@@ -91,6 +91,13 @@ int writeStandardOutput(std::string_view bytes) noexcept {
     return 0;
 }
 
+bool standardErrorSharesStandardOutput() {
+    struct stat output {};
+    struct stat error {};
+    return ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
+           output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
 bool cStandardOutputHoldsBytes() { return __fpending(stdout) != 0; }
 
 std::string errorText(int error) { return std::strerror(error); }

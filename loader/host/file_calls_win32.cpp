@@ -144,6 +144,21 @@ int writeStandardOutput(std::string_view bytes) noexcept {
     return send();
 }
 
+bool standardErrorSharesStandardOutput() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    // A process has one console: two handles on it lead to the same window.
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode) && GetConsoleMode(error, &mode))
+        return true;
+    BY_HANDLE_FILE_INFORMATION outputFile{};
+    BY_HANDLE_FILE_INFORMATION errorFile{};
+    return GetFileInformationByHandle(output, &outputFile) && GetFileInformationByHandle(error, &errorFile) &&
+           outputFile.dwVolumeSerialNumber == errorFile.dwVolumeSerialNumber &&
+           outputFile.nFileIndexHigh == errorFile.nFileIndexHigh &&
+           outputFile.nFileIndexLow == errorFile.nFileIndexLow;
+}
+
 // The C runtime does not say what its stream holds; a driver's printf
 // goes out when that runtime writes it.
 bool cStandardOutputHoldsBytes() { return false; }

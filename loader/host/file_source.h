@@ -19,15 +19,19 @@ class FileSource final : public ByteSource {
 public:
     // Why a file is not taken as a boot text.
     struct OpenError {
-        enum class Kind { CannotOpen, NotAFile };
+        enum class Kind { CannotOpen, NotAFile, CoffImage };
         Kind kind = Kind::CannotOpen;
-        std::string reason; // CannotOpen: the host's, the same on every host for a directory
+        // CannotOpen: the host's reason, the same on every host for a
+        // directory; CoffImage: the image's layout and version identifier.
+        std::string reason;
     };
 
     // The file; or CannotOpen when it cannot be opened for reading or is a
     // directory, NotAFile when it is a FIFO, a device or anything else that
     // is not a regular file: a stream cannot be read a second time. The
-    // open itself never waits for a FIFO's writer.
+    // open itself never waits for a FIFO's writer. CoffImage when the file
+    // begins with a whole COFF file header whose version identifier is one
+    // that a linker writes: the image named where its boot text was meant.
     static std::variant<std::unique_ptr<FileSource>, OpenError> open(const std::string& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;

@@ -1,5 +1,9 @@
 #include "load/board_session.h"
 
+#include "load/alternate_hex.h"
+
+#include <string>
+
 namespace hostload {
 
 struct BoardSession::Step {
@@ -10,7 +14,20 @@ struct BoardSession::Step {
 
 namespace {
 
-LoadFailure writeFailed() { return {LoadFailure::Kind::Write, {}, WHOLE_TEXT}; }
+// A failed write, named for the line on standard error: the words are
+// built only then, out of the pages that a load runs through.
+[[gnu::cold]] LoadFailure blockWriteFailed(std::size_t words, std::uint32_t destination) {
+    return {LoadFailure::Kind::Write,
+            "evmdsk54x_hpi_write failed for the block of " + alternateHex(words) + " words at " +
+                alternateHex(destination),
+            WHOLE_TEXT};
+}
+[[gnu::cold]] LoadFailure entryWriteFailed() {
+    return {LoadFailure::Kind::Write,
+            "evmdsk54x_hpi_write_single failed for the entry address " + alternateHex(BOOT_ENTRY_ADDRESS) +
+                " at location 0x007f",
+            WHOLE_TEXT};
+}
 
 // The calls' constant arguments, passed for the same reason as the board
 // settings (board_session.h); only flash access's is known by its effect.
@@ -103,7 +120,7 @@ std::optional<LoadFailure> BoardSession::writeBlock(std::span<const std::uint16_
     }
     if (written)
         return std::nullopt;
-    return writeFailed();
+    return blockWriteFailed(words.size(), destination);
 }
 
 std::optional<LoadFailure> BoardSession::writeEntryPoint() {
@@ -111,7 +128,7 @@ std::optional<LoadFailure> BoardSession::writeEntryPoint() {
     if (driver_.evmdsk54x_hpi_write_single(hpiHandle_, &entryValue, BOOT_ENTRY_LOCATION,
                                            ENTRY_WRITE_CONSTANT1, ENTRY_WRITE_CONSTANT2) != 0)
         return std::nullopt;
-    return writeFailed();
+    return entryWriteFailed();
 }
 
 } // namespace hostload

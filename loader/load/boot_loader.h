@@ -18,7 +18,10 @@ struct Loaded {};
 // A failure is the caller's to print.
 using LoadResult = std::variant<Loaded, LoadFailure>;
 
-// Progress goes to `out`. The board is left open after any failure.
-LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out);
+// Progress goes to `out`; a warning for a text in which no block writes the
+// entry address to `warnings`, before the entry write starts the DSP. The
+// board is left open after any failure.
+LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out,
+                        std::ostream& warnings);
 
 } // namespace hostload

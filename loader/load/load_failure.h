@@ -17,7 +17,8 @@ struct LoadFailure {
     };
     Kind kind = Kind::BoardStep;
     // BoardStep: what follows "!! Error:" (the driver function that failed,
-    // or the binding's account); Refusal: the reason; Write: nothing.
+    // or the binding's account); Refusal: the reason; Write: which write
+    // failed, for standard error alone (standard output only says that one did).
     std::string text;
     std::uint64_t line = WHOLE_TEXT; // Refusal: its line, or WHOLE_TEXT
 };

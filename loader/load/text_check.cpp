@@ -1,15 +1,11 @@
 #include "load/text_check.h"
 
-#include "load/board_session.h"
+#include "load/entry_address.h"
 
 #include <cstdio>
 
 namespace hostload {
 namespace {
-
-bool holds(const WordRange& range, std::uint64_t address) {
-    return range.first <= address && address < range.end;
-}
 
 std::string hexAddress(std::uint64_t address) {
     char text[24];
@@ -37,8 +33,9 @@ std::variant<TextSummary, BootTextRefusal> checkBootText(BootTextReader& reader)
         if (block.words.empty())
             continue;
         const WordRange written{block.destination, std::uint64_t{block.destination} + block.words.size()};
-        summary.entryAddressWritten = summary.entryAddressWritten || holds(written, BOOT_ENTRY_ADDRESS);
-        summary.entryLocationWritten = summary.entryLocationWritten || holds(written, BOOT_ENTRY_LOCATION);
+        summary.entryAddressWritten = summary.entryAddressWritten || holdsWordAt(block, BOOT_ENTRY_ADDRESS);
+        summary.entryLocationWritten =
+            summary.entryLocationWritten || holdsWordAt(block, BOOT_ENTRY_LOCATION);
         if (!summary.ranges.empty() && summary.ranges.back().end == written.first)
             summary.ranges.back().end = written.end;
         else
@@ -55,12 +52,8 @@ std::string describeSummary(const std::string& shownName, const TextSummary& sum
                 counted(range.end - range.first, "word", "words") + ")\n";
     if (summary.entryLocationWritten)
         text += "location 0x007F: the text's word there is left out; the entry write puts 0x0500 there\n";
-    if (summary.entryAddressWritten)
-        text += "entry address 0x0500: written by the text, so the DSP starts on the text's words there\n";
-    else
-        text += "entry address 0x0500: written by no block, so the DSP would start on whatever its memory "
-                "holds there\n";
-    return text;
+    text += summary.entryAddressWritten ? ENTRY_ADDRESS_WRITTEN : ENTRY_ADDRESS_NOT_WRITTEN;
+    return text + "\n";
 }
 
 } // namespace hostload

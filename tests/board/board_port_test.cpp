@@ -160,7 +160,7 @@ TEST(BoardPort, AHostloadRunFindsTheBoardOnlyWhereItsSettingPutsIt) {
         "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed";
     struct Case {
         std::string port;
-        std::string said; // the last line on standard error; empty: the load completes
+        std::string said; // the board's last line on standard error; empty: the load completes
     };
     const std::vector<Case> cases = {
         {"888", ""},
@@ -183,8 +183,7 @@ TEST(BoardPort, AHostloadRunFindsTheBoardOnlyWhereItsSettingPutsIt) {
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.output.substr(0, refusedAtOpen.size()), refusedAtOpen);
         EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
-        ASSERT_FALSE(run.errors.empty());
-        EXPECT_EQ(lines(run.errors).back(), c.said);
+        EXPECT_TRUE(run.errors.ends_with(c.said + "\nhostload: evmdsk54x_open failed\n")) << run.errors;
         EXPECT_TRUE(board.memory().empty()); // no board was opened
     }
 }

@@ -24,9 +24,10 @@ LoadRun check(const BoardDir& board, const std::vector<std::string>& arguments) 
     return board.run(arguments, {{"HOSTLOAD_DRIVER", board.dir().file("no-driver.so")}});
 }
 
-void expectNothingTouched(const LoadRun& run, const BoardDir& board) {
+// `errors`: hostload's line on standard error, the one thing said there.
+void expectNothingTouched(const LoadRun& run, const BoardDir& board, const std::string& errors = "") {
     EXPECT_TRUE(run.journal.empty());
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, errors);
     EXPECT_FALSE(std::filesystem::exists(board.memoryPath()));
 }
 
@@ -127,7 +128,7 @@ TEST(HostloadCheck, RefusesWhatALoadRefuses) {
         const LoadRun run = check(board, {"--check", "boot.c"});
         EXPECT_EQ(run.output, "!! Error:\n" + c.said + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        expectNothingTouched(run, board);
+        expectNothingTouched(run, board, "hostload: " + c.said + "\n");
     }
 }
 
@@ -136,24 +137,31 @@ TEST(HostloadCheck, OnlyAsTheFirstWordAndWithTheTextsName) {
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
     struct Case {
         std::vector<std::string> arguments;
-        std::string start; // of what is said
+        std::string start;  // of what is said
+        std::string errors; // the start of hostload's one line on standard error, if any
         int status;
     };
     const std::vector<Case> cases = {
-        {{"--check"}, USAGE, 1},
-        {{"--check", "boot.c", "more", "words"}, SOUND, 0},
+        {{"--check"}, USAGE, "hostload: no boot text named (hostload --help says how to run it)\n", 1},
+        {{"--check", "boot.c", "more", "words"}, SOUND, "", 0},
         {{"--check", "missing.c"},
          "File could not be opened for reading\nmissing.c: " + hostErrorText(ENOENT, 2) + "\n",
+         "hostload: cannot open missing.c: " + hostErrorText(ENOENT, 2) + "\n",
          -1},
         // A second word makes the first the text's name, which here is a load's.
-        {{"boot.c", "--check"}, "\n**   Initializing DSK communication channel!! Error:\n", -1},
+        {{"boot.c", "--check"},
+         "\n**   Initializing DSK communication channel!! Error:\n",
+         "hostload: no driver library for the board was found",
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const LoadRun run = check(board, c.arguments);
         EXPECT_EQ(run.output.substr(0, c.start.size()), c.start);
         EXPECT_EQ(run.status, hostExitStatus(c.status));
-        expectNothingTouched(run, board);
+        expectNothingTouched(run, board, run.errors);
+        EXPECT_TRUE(run.errors.starts_with(c.errors)) << run.errors;
+        EXPECT_EQ(lines(run.errors).size(), c.errors.empty() ? 0u : 1u) << run.errors;
     }
 }
 

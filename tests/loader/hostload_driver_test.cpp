@@ -170,7 +170,8 @@ TEST(HostloadDriver, ACDriverWithoutACppRuntimeLoadsTheText) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(startsWith(run.output, BOARD_UP));
     EXPECT_EQ(run.output.substr(run.output.size() - ENTRY_AND_CLOSE.size()), ENTRY_AND_CLOSE);
-    EXPECT_EQ(run.errors, ""); // a real driver's output is its own: this one has none
+    // A real driver's output is its own: this one has none.
+    EXPECT_EQ(run.errors, NO_ENTRY_ADDRESS_WARNING);
 }
 
 TEST(HostloadDriver, TheSimulatedBoardSaysOnceWhatItIsAndWhereItsMemoryIs) {
@@ -180,11 +181,12 @@ TEST(HostloadDriver, TheSimulatedBoardSaysOnceWhatItIsAndWhereItsMemoryIs) {
     EXPECT_EQ(withFile.errors,
               "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; the "
               "DSP's memory is the file " +
-                  board.memoryPath() + " (EVMDSK54X_MEMORY)\n");
+                  board.memoryPath() + " (EVMDSK54X_MEMORY)\n" + NO_ENTRY_ADDRESS_WARNING);
     const LoadRun forOneRun = board.load(TWO_BLOCKS, {{"EVMDSK54X_MEMORY", ""}});
     EXPECT_EQ(forOneRun.errors,
               "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; "
-              "the DSP's memory lasts for this run only\n");
+              "the DSP's memory lasts for this run only\n" +
+                  NO_ENTRY_ADDRESS_WARNING);
 }
 
 // The library copied where a careless user or another user's files might
@@ -301,9 +303,11 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
 #else
         const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
                                                               : "an exception that is not a std::exception";
-        EXPECT_EQ(run.output,
-                  failedWrite +
-                      "\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: " + what + "\n");
+        const std::string escaped =
+            "the driver library let a C++ exception out of evmdsk54x_hpi_write: " + what;
+        EXPECT_EQ(run.output, failedWrite + "\n" + escaped + "\n");
+        EXPECT_EQ(run.errors, "hostload: evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80: " +
+                                  escaped + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
 #endif
     }
@@ -332,15 +336,15 @@ TEST(HostloadDriver, ALibraryWhoseOwnLibraryIsMissingSaysSo) {
 
 // A driver that ends the process in the middle of a call leaves no
 // status of its own: 0 would pass for a load that completed, 1 for a usage
-// error.
+// error (and with --batch, 2). The run's status for a failure stands.
 TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesTheCall) {
-    const std::string ended =
-        "\n**    Writing data section for HPI boot\n"
-        "Section Length: 0x6\n"
-        "Destination Address: 0x80\n\n"
-        "!! Error:\n"
-        "the driver library ended hostload during evmdsk54x_hpi_write (it called exit): "
-        "the load did not complete\n";
+    const std::string failure = "the driver library ended hostload during evmdsk54x_hpi_write (it called "
+                                "exit): the load did not complete\n";
+    const std::string ended = "\n**    Writing data section for HPI boot\n"
+                              "Section Length: 0x6\n"
+                              "Destination Address: 0x80\n\n"
+                              "!! Error:\n" +
+                              failure;
     std::vector<std::pair<std::string, std::string>> endings = {
         {"STAND_IN_EXIT", "0"},
         {"STAND_IN_EXIT", "1"},
@@ -348,12 +352,18 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
     if (SAID_OF_THIS_HOST.hasQuickExit)
         endings.emplace_back("STAND_IN_QUICK_EXIT", "0");
     for (const auto& [variable, status] : endings) {
-        SCOPED_TRACE(variable + "=" + status);
-        BoardDir board;
-        const LoadRun run =
-            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {variable, status}});
-        EXPECT_EQ(run.output, BOARD_UP + ended);
-        EXPECT_EQ(run.status, hostExitStatus(-1));
+        using Settings = std::map<std::string, std::string>;
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(variable + "=" + status + (batch ? ", --batch" : ""));
+            BoardDir board;
+            writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+            const LoadRun run = board.run(batch ? std::vector<std::string>{"--batch", "boot.c"}
+                                                : std::vector<std::string>{"boot.c"},
+                                          Settings{{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {variable, status}});
+            EXPECT_EQ(run.output, BOARD_UP + ended);
+            EXPECT_EQ(run.errors, "hostload: " + failure);
+            EXPECT_EQ(run.status, batch ? 1 : hostExitStatus(-1));
+        }
     }
 }
 

@@ -67,8 +67,9 @@ TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {
     writeFile(hold + ".2", "");
     const ProcessResult result = run.wait();
     EXPECT_EQ(result.status, hostExitStatus(-1)); // not killed by SIGPIPE
-    EXPECT_EQ(result.errors,
-              std::string("hostload: cannot write to standard output: ") + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(result.errors, NO_ENTRY_ADDRESS_WARNING +
+                                 std::string("hostload: cannot write to standard output: ") +
+                                 std::strerror(EPIPE) + "\n");
 }
 
 // A driver's printf goes out where it was printed, between hostload's lines.

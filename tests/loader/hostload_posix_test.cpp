@@ -26,12 +26,36 @@ TEST(Hostload, AJournalThatIsNotARegularFileFailsTheOpenWithoutWaiting) {
         const LoadRun run = board.run({"boot.c"}, options);
         EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
-        // After the board's word on what it is.
+        // After the board's word on what it is, and before hostload's.
         const std::string refusal = "evmdsk54x: cannot append to the journal " + journal +
                                     " named by EVMDSK54X_TRACE: it is not a regular file";
-        EXPECT_EQ(lines(run.errors).back(), refusal) << run.errors;
+        EXPECT_TRUE(run.errors.ends_with(refusal + "\nhostload: evmdsk54x_open failed\n")) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(board.memoryPath())); // the board was never opened
     }
+}
+
+// Standard error sent where standard output goes (2>&1, or a terminal):
+// each line of hostload's there comes in its place among the progress, a
+// failure's on a line of its own after the " -- failed" that ends the
+// progress without a line break.
+TEST(Hostload, ItsLinesOnStandardErrorComeInTheirPlaceAmongTheProgress) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    const ProcessOptions options = board.options({{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write_single"}});
+    const ProcessResult run = runProcess("/bin/sh", {"-c", "exec \"$0\" boot.c 2>&1", HOSTLOAD_EXE}, options);
+    // The simulated board's own word comes during the open, after its step.
+    const std::string firstStep = "\n**   Initializing DSK communication channel";
+    const std::string boardUp =
+        firstStep +
+        "evmdsk54x: the simulated board, not a board's driver: no hardware is touched; "
+        "the DSP's memory is the file " +
+        board.memoryPath() + " (EVMDSK54X_MEMORY)\n" + BOARD_UP.substr(firstStep.size());
+    EXPECT_EQ(run.output, boardUp + FIRST_BLOCK + SECOND_BLOCK + NO_ENTRY_ADDRESS_WARNING +
+                              "**    Writing program entry point to complete HPI boot\n"
+                              "Entry point: 0x500 written at location 0x007f\n -- failed\n"
+                              "hostload: evmdsk54x_hpi_write_single failed for the entry address 0x500 at "
+                              "location 0x007f\n");
+    EXPECT_EQ(run.status, hostExitStatus(-1));
 }
 
 TEST(Hostload, ControlCharactersInTheBootTextsNameArePrintedEscaped) {

@@ -1,5 +1,7 @@
 // hostload end to end on the simulated board: its output byte for byte,
 // the driver calls in the journal, the exit status and the memory file.
+#include "coff_image_writer.h"
+#include "expected_boot_text.h"
 #include "host_expectations.h"
 #include "hostload_runner.h"
 #include "two_blocks.h"
@@ -16,6 +18,15 @@
 using namespace test_support;
 
 namespace {
+
+// hostload's own lines on standard error: all but the simulated board's.
+std::vector<std::string> hostloadLines(const std::string& errors) {
+    std::vector<std::string> said;
+    for (const std::string& line : lines(errors))
+        if (!line.starts_with("evmdsk54x: "))
+            said.push_back(line);
+    return said;
+}
 
 TEST(Hostload, LoadsEveryBlockWritesTheEntryAndClosesWithEitherLineEnd) {
     for (const std::string& text : {TWO_BLOCKS, withCrLf(TWO_BLOCKS)}) {
@@ -57,6 +68,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         {{"--version"}, "hostload " DSK_VERSION "\n", false, 0, false},
         // Then what it does, and where it looks for the driver.
         {{"--help"}, usage + "\nLoads the boot text FILENAME, as secdump -out writes it,", false, 0, false},
+        {{"-h"}, usage + "\nLoads the boot text FILENAME, as secdump -out writes it,", false, 0, false},
         // Only as the one word: with a second, the first names the boot text.
         {{"--version", "more"}, cannotOpen + "--version: " + noSuchFile + "\n", true, -1, false},
     };
@@ -70,6 +82,7 @@ TEST(Hostload, WhatTheCommandLineAsksFor) {
         EXPECT_EQ(run.status, hostExitStatus(c.status));
         EXPECT_EQ(run.journal.empty(), !c.boardOpened);
     }
+    EXPECT_EQ(board.run({"-h"}).output, board.run({"--help"}).output);
 }
 
 TEST(Hostload, TextsWithoutBlocksAreRefusedAndTheDspIsNotStarted) {
@@ -257,17 +270,70 @@ TEST(Hostload, DamagedBlocksAreRefusedAndTheDspIsNotStarted) {
     }
 }
 
-TEST(Hostload, WhatIsNotABootTextIsRefusedBeforeTheDspStarts) {
+// The COFF image named where its boot text was meant, in either layout,
+// is known by its file header and refused before the board is opened, with
+// what to run; a file that only begins like one is refused at its byte, as
+// any file that holds a control character is, once the board is up.
+TEST(Hostload, ACoffImageIsRefusedForWhatItIsBeforeTheBoardIsOpened) {
+    const auto imageOf = [](coff_image::Layout layout) {
+        coff_image::Image image;
+        image.layout = layout;
+        image.sections = {coff_image::loaded(".text", 0x500, {0x7700, 0x1234})};
+        const auto bytes = coff_image::build(image);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string coff1 = imageOf(coff_image::Layout::Coff1);
+    const std::string coff2 = imageOf(coff_image::Layout::Coff2);
+    const auto withByte = [](std::string bytes, std::size_t at, char byte) {
+        bytes[at] = byte;
+        return bytes;
+    };
+    const auto image = [](const std::string& layout, const std::string& versionId) {
+        return "boot.c is a " + layout + " image (its version identifier is " + versionId +
+               "), not a boot text: run secdump -out boot.c and load the boot text it writes, boot.c.c";
+    };
+    const std::string nulByte =
+        "boot.c, line 1: the byte 0x00 is a control character, which no boot text holds";
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::string said; // the refusal
+        bool asImage;     // before the board is opened
+    };
+    const std::vector<Case> cases = {
+        {"COFF1", coff1, image("COFF1", "0x00C1"), true},
+        {"COFF2", coff2, image("COFF2", "0x00C2"), true},
+        {"the example image", readFile(DEMO_IMAGE), image("COFF2", "0x00C2"), true},
+        {"a file header of 22 bytes alone", coff1.substr(0, 22), image("COFF1", "0x00C1"), true},
+        // Only a whole file header, and only with those identifiers.
+        {"a file header cut short", coff2.substr(0, 21), nulByte, false},
+        {"another identifier", withByte(coff2, 0, '\xC3'), nulByte, false},
+        {"0x01C2", withByte(coff2, 1, '\x01'),
+         "boot.c, line 1: the byte 0x01 is a control character, which no boot text holds", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(c.what + (check ? ", --check" : ""));
+            BoardDir board;
+            writeFile(board.dir().path() / "boot.c", c.bytes);
+            const LoadRun run = board.run(check ? std::vector<std::string>{"--check", "boot.c"}
+                                                : std::vector<std::string>{"boot.c"});
+            const bool boardUp = !check && !c.asImage;
+            EXPECT_EQ(run.output, (boardUp ? BOARD_UP : "") + "!! Error:\n" + c.said + "\n");
+            EXPECT_EQ(run.status, hostExitStatus(-1));
+            EXPECT_EQ(run.journal, boardUp ? BOARD_UP_CALLS : std::vector<std::string>{});
+            EXPECT_EQ(hostloadLines(run.errors), std::vector<std::string>{"hostload: " + c.said});
+            EXPECT_EQ(board.memory().empty(), !boardUp);
+        }
+    }
+}
+
+// A file that opens but cannot be read: its first page is never mapped.
+TEST(Hostload, AFileThatOpensButCannotBeReadIsRefusedBeforeTheDspStarts) {
+#ifndef __linux__
+    GTEST_SKIP() << "Linux's /proc/self/mem";
+#else
     BoardDir board;
-    // The COFF image named by mistake: its second byte is 0x00.
-    const LoadRun image = board.load(readFile(DEMO_IMAGE));
-    EXPECT_EQ(image.output, BOARD_UP + "!! Error:\nboot.c, line 1: the byte 0x00 is a control character, "
-                                       "which no boot text holds\n");
-    EXPECT_EQ(image.status, hostExitStatus(-1));
-    EXPECT_EQ(image.journal, BOARD_UP_CALLS);
-    EXPECT_EQ(board.memory()[0x7F], 0);
-#ifdef __linux__
-    // A file that opens but cannot be read: its first page is never mapped.
     const LoadRun unreadable = board.run({"/proc/self/mem"});
     EXPECT_EQ(unreadable.output, BOARD_UP + "!! Error:\n/proc/self/mem, line 1: reading the text failed: " +
                                      std::strerror(EIO) + "\n");
@@ -411,9 +477,11 @@ TEST(Hostload, BadBoardSettingsFailTheOpenAndSaySo) {
         EXPECT_EQ(run.output, OPEN_FAILED);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
-        // After the board's word on what it is, one line that says what is wrong.
+        // After the board's word on what it is, one line that says what is
+        // wrong, then hostload's.
         const auto said = lines(run.errors);
-        ASSERT_EQ(said.size(), 2u) << run.errors;
+        ASSERT_EQ(said.size(), 3u) << run.errors;
+        EXPECT_EQ(said[2], "hostload: evmdsk54x_open failed");
         if (c.said.ends_with(": ")) {
             EXPECT_TRUE(said[1].starts_with(c.said) && said[1].size() > c.said.size()) << said[1];
         } else {
@@ -497,11 +565,12 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
             std::string shown = c.value;
             if (shown.front() == '\x1B')
                 shown = "\\x1B" + shown.substr(1);
-            EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\nbad value \"" +
-                                      shown + "\" for HOSTLOAD_PORT: " + wanted + "\n");
+            const std::string refusal = "bad value \"" + shown + "\" for HOSTLOAD_PORT: " + wanted + "\n";
+            EXPECT_EQ(run.output, "\n**   Initializing DSK communication channel!! Error:\n" + refusal);
             EXPECT_EQ(run.status, hostExitStatus(-1));
             EXPECT_TRUE(run.journal.empty()); // no driver call
-            EXPECT_EQ(run.errors, "");        // the board was never opened
+            EXPECT_EQ(run.errors,
+                      "hostload: " + refusal); // the board was never opened: hostload's line alone
             continue;
         }
         ASSERT_FALSE(run.journal.empty()) << run.output;
@@ -535,6 +604,176 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
     // An empty value counts as unset.
     if (const auto empty = hostloadWithEmptyVariables({"HOSTLOAD_PORT"}, {"--version"})) {
         EXPECT_EQ(lines(empty->output).back(), fromDefault);
+    }
+}
+
+// For scripts and builds: with --batch a run ends in 0, 1 or 2 on every
+// host, where a failure is -1 without it (all 32 bits on Windows, which a
+// batch file's `if errorlevel 1` does not see), and says and does all that
+// the same run says and does without it.
+TEST(Hostload, WithBatchARunEndsInZeroOneOrTwoAndSaysWhatItSaysWithout) {
+    struct Case {
+        std::vector<std::string> arguments; // after --batch
+        std::map<std::string, std::string> settings;
+        int status;        // with --batch, on every host
+        int statusWithout; // as main returns it
+    };
+    const std::vector<Case> cases = {
+        {{"boot.c"}, {}, 0, 0},
+        {{"boot.c", "more"}, {}, 0, 0},
+        {{"boot.c"}, {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write"}}, 1, -1},
+        {{"boot.c"}, {{"EVMDSK54X_FAIL", "evmdsk54x_close"}}, 1, -1},
+        {{"damaged.c"}, {}, 1, -1},
+        {{"missing.c"}, {}, 1, -1},
+        {{"--check", "boot.c"}, {}, 0, 0},
+        {{"--check", "damaged.c"}, {}, 1, -1},
+        {{"--check", "missing.c"}, {}, 1, -1},
+        {{}, {}, 2, 1},
+        {{"--check"}, {}, 2, 1},
+    };
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    writeFile(board.dir().path() / "damaged.c", replaced(TWO_BLOCKS, "(6)", "(7)"));
+    for (const Case& c : cases) {
+        std::vector<std::string> batch = {"--batch"};
+        batch.insert(batch.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(::testing::PrintToString(batch));
+        const LoadRun with = board.run(batch, c.settings);
+        const LoadRun without = board.run(c.arguments, c.settings);
+        EXPECT_EQ(with.status, c.status);
+        EXPECT_EQ(without.status, hostExitStatus(c.statusWithout));
+        EXPECT_EQ(with.output, without.output);
+        EXPECT_EQ(with.errors, without.errors);
+        EXPECT_EQ(with.journal, without.journal);
+    }
+    // --batch only as the first word: elsewhere it is a name.
+    const LoadRun after = board.run({"--check", "--batch"});
+    EXPECT_EQ(after.output,
+              "File could not be opened for reading\n--batch: " + hostErrorText(ENOENT, 2) + "\n");
+    EXPECT_EQ(after.status, hostExitStatus(-1));
+}
+
+// Every failure is told on standard output as it always was, and also in
+// one line of hostload's on standard error, with the host's reason where
+// there is one, for a log that keeps errors apart from the progress.
+TEST(Hostload, EveryFailureIsAlsoOneLineOnStandardError) {
+    const std::string noSuchFile = hostErrorText(ENOENT, 2);
+    const std::string nullDevice = SAID_OF_THIS_HOST.nullDevice;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> said; // hostload's lines on standard error
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {"hostload: no boot text named (hostload --help says how to run it)"}},
+        {{"missing.c"}, {}, {"hostload: cannot open missing.c: " + noSuchFile}},
+        {{"directory.c"}, {}, {"hostload: cannot open directory.c: " + std::string(std::strerror(EISDIR))}},
+        {{nullDevice},
+         {},
+         {"hostload: " + nullDevice +
+          " is not a regular file: a pipe, a device or another stream cannot be known to be whole; give the "
+          "boot text as a file"}},
+        {{"damaged.c"},
+         {},
+         {"hostload: damaged.c, line 3: the decimal length \"(7)\" does not match the length 0x6 (6)"}},
+        {{"empty.c"},
+         {},
+         {"hostload: empty.c: the text holds no block (no \"Section\" line): it is not a boot text, or an "
+          "empty "
+          "one from a secdump run that failed or is still at its prompt"}},
+        {{"boot.c"}, {{"EVMDSK54X_FAIL", "evmdsk54x_open"}}, {"hostload: evmdsk54x_open failed"}},
+        {{"boot.c"}, {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_open"}}, {"hostload: evmdsk54x_hpi_open failed"}},
+        {{"boot.c"},
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write"}},
+         {"hostload: evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80"}},
+        {{"boot.c"},
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write@2"}},
+         {"hostload: evmdsk54x_hpi_write failed for the block of 0x1 words at 0x86"}},
+        {{"boot.c"},
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write_single"}},
+         {NO_ENTRY_ADDRESS_WARNING.substr(0, NO_ENTRY_ADDRESS_WARNING.size() - 1),
+          "hostload: evmdsk54x_hpi_write_single failed for the entry address 0x500 at location 0x007f"}},
+        {{"boot.c"},
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_close"}},
+         {NO_ENTRY_ADDRESS_WARNING.substr(0, NO_ENTRY_ADDRESS_WARNING.size() - 1),
+          "hostload: evmdsk54x_hpi_close failed"}},
+        {{"boot.c"},
+         {{"HOSTLOAD_PORT", "0x"}},
+         {"hostload: bad value \"0x\" for HOSTLOAD_PORT: the I/O base address of the board's port is wanted, "
+          "in "
+          "hexadecimal after 0x (0x278) or in decimal, from 1 to 0xFFFF"}},
+    };
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    writeFile(board.dir().path() / "damaged.c", replaced(TWO_BLOCKS, "(6)", "(7)"));
+    writeFile(board.dir().path() / "empty.c", "");
+    std::filesystem::create_directory(board.dir().path() / "directory.c");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.back());
+        const LoadRun run = board.run(c.arguments, c.settings);
+        EXPECT_EQ(hostloadLines(run.errors), c.said) << run.errors;
+        EXPECT_NE(run.status, 0);
+    }
+
+    // A driver that cannot be bound: the first line of what standard output says of it.
+    const LoadRun unbound = board.run({"boot.c"}, {{"HOSTLOAD_DRIVER", board.dir().file("no-driver.so")}});
+    const std::string account = unbound.output.substr(unbound.output.find("!! Error:\n") + 10);
+    const std::string firstLine = account.substr(0, account.find('\n'));
+    EXPECT_EQ(
+        hostloadLines(unbound.errors),
+        std::vector<std::string>{"hostload: " + firstLine.substr(0, firstLine.find_last_not_of(':') + 1)});
+}
+
+// A text in which no block writes the entry address 0x0500, where the DSP
+// starts, loads as any other, with a warning before the entry write (which a
+// failed write after the last block shows) and none where a block writes it.
+TEST(Hostload, ALoadInWhichNoBlockWritesTheEntryAddressIsWarnedOf) {
+    const auto section = [](std::uint32_t address, std::size_t words) {
+        return expectedSection(".text", address, 0, std::vector<std::uint16_t>(words, 0x7700));
+    };
+    const std::string warning = NO_ENTRY_ADDRESS_WARNING.substr(0, NO_ENTRY_ADDRESS_WARNING.size() - 1);
+    struct Case {
+        std::string what;
+        std::string text;
+        std::map<std::string, std::string> settings;
+        int status;
+        std::vector<std::string> said; // hostload's lines on standard error
+    };
+    const std::vector<Case> cases = {
+        {".text at 0x0500", section(0x500, 48), {}, 0, {}},
+        {".text at 0x0500, then other blocks", section(0x500, 48) + TWO_BLOCKS, {}, 0, {}},
+        {".text at 0x0501", section(0x501, 48), {}, 0, {warning}},
+        {"ending at 0x04FF", section(0x4F0, 16), {}, 0, {warning}},
+        {"ending at 0x0500", section(0x4F0, 17), {}, 0, {}},
+        {"a block of no words at 0x0500",
+         TWO_BLOCKS +
+             "Section = empty\nsrc_addr = 0x0\nlength = 0x0 (0)\ndest_addr = 0x500\nspace = 0\n    \n",
+         {},
+         0,
+         {warning}},
+        {"after a block", TWO_BLOCKS, {}, 0, {warning}},
+        {"before the entry write",
+         TWO_BLOCKS,
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write_single"}},
+         -1,
+         {warning,
+          "hostload: evmdsk54x_hpi_write_single failed for the entry address 0x500 at location 0x007f"}},
+        {"not when the last block fails",
+         TWO_BLOCKS,
+         {{"EVMDSK54X_FAIL", "evmdsk54x_hpi_write@2"}},
+         -1,
+         {"hostload: evmdsk54x_hpi_write failed for the block of 0x1 words at 0x86"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardDir board;
+        const LoadRun run = board.load(c.text, c.settings);
+        EXPECT_EQ(run.status, hostExitStatus(c.status)) << run.output;
+        EXPECT_EQ(hostloadLines(run.errors), c.said) << run.errors;
+        if (c.status == 0) {
+            EXPECT_TRUE(run.output.ends_with(ENTRY_AND_CLOSE)) << run.output;
+            EXPECT_EQ(board.memory()[0x7F], 0x0500);
+        }
     }
 }
 

@@ -34,6 +34,12 @@ inline const std::string OPEN_FAILED =
     "The board was looked for at port 0x378 (the default); if it is attached elsewhere (0x278, 0x3BC, "
     "or the base a PCIe card was given), set HOSTLOAD_PORT to that port's I/O base address.\n";
 
+// What hostload says on standard error before the entry write when no
+// block writes the entry address 0x0500 (as in TWO_BLOCKS).
+inline const std::string NO_ENTRY_ADDRESS_WARNING = "hostload: warning: no block writes the entry address "
+                                                    "0x0500, so the DSP starts on whatever its memory holds "
+                                                    "there\n";
+
 // The journal of a board that comes up with the default handles.
 inline const std::vector<std::string> BOARD_UP_CALLS = {
     "evmdsk54x_open port=0x378 2 1 1 -> 1",  "evmdsk54x_hpi_open board=1 -> 18512",

@@ -10,13 +10,16 @@ BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWo
     hostload::MemorySource source(bootText);
     auto reader = std::make_unique<hostload::BootTextReader>(source); // its buffers are large
     std::ostringstream out;
+    std::ostringstream warnings;
     hostload::BoardSession session(driver, out);
-    BoardLoad load{hostload::loadBootText(*reader, session, out),
+    BoardLoad load{hostload::loadBootText(*reader, session, out, warnings),
+                   {},
                    {},
                    {},
                    driver.board().hasStarted(),
                    driver.board().writesAfterStart()};
     load.output = out.str();
+    load.warnings = warnings.str();
     if (const board::DspMemory* memory = driver.board().memory())
         for (std::uint32_t address = 0; address < memory->words(); ++address)
             load.memory.push_back(memory->read(address).value_or(0));

@@ -59,6 +59,7 @@ private:
 struct BoardLoad {
     hostload::LoadResult result;
     std::string output;                 // what the load printed
+    std::string warnings;               // and what it warned of
     std::vector<std::uint16_t> memory;  // the board's memory after the load
     bool started = false;               // whether the DSP was started
     std::uint64_t writesAfterStart = 0; // HPI writes after the start: a load must start it last

@@ -38,6 +38,8 @@ struct Names {
     std::string shownBootText;
 };
 
+// The usage text, and on standard error why the words are not a command
+// line, with the usage again so that the line says all by itself.
 Failure usageError(const CommandLine& commandLine) {
     const std::string usage = commandLine.batch ? BATCH_USAGE : USAGE;
     const std::string why = commandLine.notOut ? "with two or more words the first must be -out, not " +
@@ -46,22 +48,24 @@ Failure usageError(const CommandLine& commandLine) {
     return {Failure::Kind::Usage, usage, why + " (" + usage.substr(0, usage.size() - 1) + ")"};
 }
 
+// Standard output says no more after the prompt, as it never has; standard
+// error says which answer it was, or that there was none.
 Failure noLayout(const Answer& answer) {
     if (answer.character == std::istream::traits_type::eof())
         return {Failure::Kind::NoLayout, "",
                 "standard input ended before the layout was answered at the prompt (1 for COFF1, 2 for "
                 "COFF2); with --batch the image's version identifier gives it"};
-    std::string first = "an empty line";
-    if (answer.character != '\n') {
-        char shown[16];
-        const bool graphic = answer.character > ' ' && answer.character < 0x7F;
-        std::snprintf(shown, sizeof shown, graphic ? "'%c'" : "the byte 0x%02X", answer.character);
-        first = std::string("an answer that begins with ") + shown;
-    }
+    char first[64] = "an empty line";
+    const bool graphic = answer.character > ' ' && answer.character < 0x7F;
+    if (graphic)
+        std::snprintf(first, sizeof first, "an answer that begins with '%c'", answer.character);
+    else if (answer.character != '\n')
+        std::snprintf(first, sizeof first, "an answer that begins with the byte 0x%02X", answer.character);
     return {Failure::Kind::NoLayout, "",
-            first + " selects no layout at the prompt: answer 1 for COFF1 or 2 for COFF2"};
+            std::string(first) + " selects no layout at the prompt: answer 1 for COFF1 or 2 for COFF2"};
 }
 
+// What failed on a file, and the system's reason.
 std::string withReason(const char* what, const std::string& name, HostError error) {
     return what + name + ": " + errorReasonText(error);
 }

@@ -14,7 +14,9 @@
 #include "host/standard_streams.h"
 #include "listing/formatted_print.h"
 #include "listing/shown_name.h"
+#include "run_ending.h"
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -23,20 +25,6 @@
 
 namespace secdump {
 namespace {
-
-constexpr int EXIT_USAGE = 1;
-constexpr int EXIT_NO_LAYOUT = 1; // nothing was dumped, and a script must see it
-constexpr int EXIT_FAILED = -1;
-
-// A usage error, --version or --help: what is printed, and the status.
-int answerRequest(const std::optional<CommandLine>& commandLine, std::ostream& out) {
-    if (commandLine && commandLine->request == CommandLine::Request::ShowVersion) {
-        print(out, "secdump %s\n", DSK_VERSION);
-        return 0;
-    }
-    print(out, "%s", USAGE);
-    return commandLine ? 0 : EXIT_USAGE;
-}
 
 // The files' names as the user gave them, and as they are printed: names
 // come from whoever named the files, and are shown as names in the image are.
@@ -50,52 +38,78 @@ struct Names {
     std::string shownBootText;
 };
 
-// The boot text, emptied and locked; nullptr when it cannot be, which is
-// reported.
-std::unique_ptr<BootTextFile> openBootText(const Names& names, std::ostream& out) {
-    const char* bootText = names.shownBootText.c_str();
-    auto opened = BootTextFile::open(names.bootText, [&] {
-        print(std::cerr, "secdump: waiting for the lock on %s, which another process holds\n", bootText);
-    });
-    switch (opened.refusal) {
-    case BootTextFile::Refusal::NotABootText:
-        print(out, "%s exists and is not a boot text; it was left as it is\n", bootText);
-        break;
-    case BootTextFile::Refusal::NotRegular:
-        print(out,
-              "%s is not a regular file; a boot text is written only into a regular file, so it was left "
-              "as it is\n",
-              bootText);
-        break;
-    case BootTextFile::Refusal::None:
-        if (!opened.file)
-            print(out, "cannot open file %s.  %s\n", bootText, errorNumberText(opened.error).c_str());
-        break;
-    }
-    return std::move(opened.file);
+// The usage text, and on standard error why the words are not a command
+// line, with the usage again so that the line says all by itself.
+Failure usageError(const CommandLine& commandLine) {
+    const std::string usage = commandLine.batch ? BATCH_USAGE : USAGE;
+    const std::string why = commandLine.notOut ? "with two or more words the first must be -out, not " +
+                                                     shownName(*commandLine.notOut)
+                                               : std::string("no COFF image was named");
+    return {Failure::Kind::Usage, usage, why + " (" + usage.substr(0, usage.size() - 1) + ")"};
 }
 
-// The image; nullptr when it cannot be read, which is reported.
-std::unique_ptr<ImageFile> openImage(const Names& names, std::ostream& out) {
-    auto opened = ImageFile::open(names.image);
-    const char* image = names.shownImage.c_str();
-    switch (opened.error) {
-    case ImageFile::OpenError::None:
-        break;
-    case ImageFile::OpenError::CannotOpen:
-        print(out, "Cannot open %s file\n", image);
-        break;
-    case ImageFile::OpenError::NotRepositionable:
-        print(out,
-              "Cannot read %s: it is a pipe or another stream that cannot be read at offsets; "
-              "give the image as a file\n",
-              image);
-        break;
-    case ImageFile::OpenError::NotRegular:
-        print(out, "Cannot read %s: it is a device, not a regular file; give the image as a file\n", image);
+// Standard output says no more after the prompt, as it never has; standard
+// error says which answer it was, or that there was none.
+Failure noLayout(const Answer& answer) {
+    if (answer.character == std::istream::traits_type::eof())
+        return {Failure::Kind::NoLayout, "",
+                "standard input ended before the layout was answered at the prompt (1 for COFF1, 2 for "
+                "COFF2); with --batch the image's version identifier gives it"};
+    char first[64] = "an empty line";
+    const bool graphic = answer.character > ' ' && answer.character < 0x7F;
+    if (graphic)
+        std::snprintf(first, sizeof first, "an answer that begins with '%c'", answer.character);
+    else if (answer.character != '\n')
+        std::snprintf(first, sizeof first, "an answer that begins with the byte 0x%02X", answer.character);
+    return {Failure::Kind::NoLayout, "",
+            std::string(first) + " selects no layout at the prompt: answer 1 for COFF1 or 2 for COFF2"};
+}
+
+// What failed on a file, and the system's reason.
+std::string withReason(const char* what, const std::string& name, HostError error) {
+    return what + name + ": " + errorReasonText(error);
+}
+
+Failure bootTextRefused(const BootTextFile::Opened& opened, const Names& names) {
+    switch (opened.refusal) {
+    case BootTextFile::Refusal::NotABootText:
+        return refusal(names.shownBootText + " exists and is not a boot text; it was left as it is\n");
+    case BootTextFile::Refusal::NotRegular:
+        return refusal(names.shownBootText +
+                       " is not a regular file; a boot text is written only into a regular file, so it was "
+                       "left as it is\n");
+    case BootTextFile::Refusal::None:
         break;
     }
-    return std::move(opened.file);
+    return {Failure::Kind::Run,
+            "cannot open file " + names.shownBootText + ".  " + errorNumberText(opened.error) + "\n",
+            withReason("cannot open ", names.shownBootText, opened.error)};
+}
+
+Failure cannotWrite(const Names& names, HostError error) {
+    return {Failure::Kind::Run,
+            "cannot write file " + names.shownBootText + ".  " + errorNumberText(error) + "\n",
+            withReason("cannot write ", names.shownBootText, error)};
+}
+
+Failure imageRefused(const ImageFile::Opened& opened, const Names& names) {
+    const std::string& image = names.shownImage;
+    const std::string cannotOpen = "Cannot open " + image + " file\n";
+    switch (opened.error) {
+    case ImageFile::OpenError::None:
+    case ImageFile::OpenError::CannotOpen:
+        break;
+    case ImageFile::OpenError::Directory:
+        return {Failure::Kind::Run, cannotOpen, "cannot open " + image + ": it is a directory"};
+    case ImageFile::OpenError::NotRepositionable:
+        return refusal("Cannot read " + image +
+                       ": it is a pipe or another stream that cannot be read at offsets; give the image as a "
+                       "file\n");
+    case ImageFile::OpenError::NotRegular:
+        return refusal("Cannot read " + image +
+                       ": it is a device, not a regular file; give the image as a file\n");
+    }
+    return {Failure::Kind::Run, cannotOpen, withReason("cannot open ", image, opened.openError)};
 }
 
 // The boot text of a run with -out: its file, emptied and locked, and the
@@ -107,81 +121,87 @@ struct BootText {
 };
 
 // After a whole walk: the image known to be unchanged, and the boot text,
-// if the run has one, written out and completed. False when the run fails,
-// which leaves the boot text empty.
-bool completeRun(BootText* bootText, ImageSource& image, const Names& names, std::ostream& out,
-                 const StandardOutput& listing) {
-    const char* shownBootText = names.shownBootText.c_str();
-    const auto cannotWrite = [&](HostError error) {
-        print(out, "cannot write file %s.  %s\n", shownBootText, errorNumberText(error).c_str());
-        return false;
-    };
+// if the run has one, written out and completed. A failure leaves the boot
+// text empty.
+std::optional<Failure> completeRun(BootText* bootText, ImageSource& image, const Names& names,
+                                   std::ostream& out, const StandardOutput& listing) {
     if (bootText) {
         if (const int error = bootText->writer.flush())
-            return cannotWrite({error});
+            return cannotWrite(names, {error});
     }
     // A listing of an image that changed is as wrong as a text of one.
-    if (const auto changed = image.readAgain()) {
-        print(out, "%s", describeProblem(names.image, *changed).c_str());
-        return false;
-    }
+    if (const auto changed = image.readAgain())
+        return refusal(describeProblem(names.image, *changed));
     if (bootText) {
-        if (!bootText->file->stillNamedBy(names.bootText)) {
-            print(out,
-                  "cannot complete file %s: the name now leads to another file than the one written (it was "
-                  "moved or replaced during the run); run secdump again\n",
-                  shownBootText);
-            return false;
-        }
-        print(out, "Output file is %s\n", shownBootText);
+        if (!bootText->file->stillNamedBy(names.bootText))
+            return refusal("cannot complete file " + names.shownBootText +
+                           ": the name now leads to another file than the one written (it was moved or "
+                           "replaced during the run); run secdump again\n");
+        print(out, "Output file is %s\n", names.shownBootText.c_str());
     }
     // A listing that did not reach standard output fails the run, which
     // then leaves no text: so it is known before the text is completed.
     out.flush();
     if (listing.error())
-        return false; // reported by secdumpMain
+        return Failure{}; // told by secdumpMain, as for every run
     if (bootText) {
         if (const HostError error = bootText->file->complete())
-            return cannotWrite(error);
+            return cannotWrite(names, error);
     }
-    return true;
+    return std::nullopt;
 }
 
-int run(int argc, const char* const* argv, std::istream& answers, std::ostream& out,
-        const StandardOutput& listing) {
-    const auto commandLine = parseCommandLine(argc, argv);
-    if (!commandLine || commandLine->request != CommandLine::Request::Dump)
-        return answerRequest(commandLine, out);
-    const Names names(commandLine->imagePath);
+Ending run(const CommandLine& commandLine, std::istream& answers, std::ostream& out,
+           const StandardOutput& listing) {
+    switch (commandLine.request) {
+    case CommandLine::Request::ShowVersion:
+        print(out, "secdump %s\n", DSK_VERSION);
+        return Completed{};
+    case CommandLine::Request::ShowHelp:
+        print(out, "%s", HELP);
+        return Completed{};
+    case CommandLine::Request::UsageError:
+        return usageError(commandLine);
+    case CommandLine::Request::Dump:
+        break;
+    }
+    const Names names(commandLine.imagePath);
 
     // From here on, a run that does not complete leaves the boot text empty.
     std::optional<BootText> bootText;
-    if (commandLine->bootTextEnabled) {
-        auto file = openBootText(names, out);
-        if (!file)
-            return EXIT_FAILED;
-        bootText.emplace(std::move(file));
+    if (commandLine.bootTextEnabled) {
+        const char* shownBootText = names.shownBootText.c_str();
+        auto opened = BootTextFile::open(names.bootText, [&] {
+            print(std::cerr, "secdump: waiting for the lock on %s, which another process holds\n",
+                  shownBootText);
+        });
+        if (!opened.file)
+            return bootTextRefused(opened, names);
+        bootText.emplace(std::move(opened.file));
     }
-    const auto version = askCoffVersion(answers, out);
-    if (!version)
-        return EXIT_NO_LAYOUT;
-    const auto image = openImage(names, out);
-    if (!image)
-        return EXIT_FAILED;
+    // With --batch nothing is asked: the walk takes the layout that the
+    // image names.
+    std::optional<CoffVersion> version;
+    if (!commandLine.batch) {
+        const Answer answer = askCoffVersion(answers, out);
+        if (!answer.version)
+            return noLayout(answer);
+        version = answer.version;
+    }
+    const auto image = ImageFile::open(names.image);
+    if (!image.file)
+        return imageRefused(image, names);
 
     // Without a boot text the walk is given no writer: it lists the image
     // and reads its words all the same.
     BootText* const written = bootText ? &*bootText : nullptr;
     const WalkResult walk =
-        SectionWalk(*image, names.image, *version, written ? &written->writer : nullptr, out).run();
-    if (walk.problem) {
-        print(out, "%s", describeProblem(names.image, *walk.problem).c_str());
-        return EXIT_FAILED;
-    }
-    if (!completeRun(written, *image, names, out, listing))
-        return EXIT_FAILED;
-    // The entry address is the status, as much of it as the host keeps.
-    return static_cast<int>(walk.entryAddress);
+        SectionWalk(*image.file, names.image, version, written ? &written->writer : nullptr, out).run();
+    if (walk.problem)
+        return refusal(describeProblem(names.image, *walk.problem));
+    if (auto failure = completeRun(written, *image.file, names, out, listing))
+        return std::move(*failure);
+    return Completed{walk.entryAddress};
 }
 
 } // namespace
@@ -190,21 +210,27 @@ int secdumpMain(int argc, const char* const* argv) {
     holdStandardDescriptors();
     StandardOutput listing;
     std::ostream out(&listing);
-    int status = EXIT_FAILED;
+    bool batch = false;
+    Ending ending;
     try {
-        status = run(argc, argv, std::cin, out, listing);
-    } catch (const std::exception& failure) {
+        const CommandLine commandLine = parseCommandLine(argc, argv);
+        batch = commandLine.batch;
+        ending = run(commandLine, std::cin, out, listing);
+    } catch (const std::exception& fault) {
         // Only a fault in the program itself (a logic_error) or memory
         // running out gets here; the boot text is left empty.
-        print(out, "secdump: %s\n", failure.what());
+        const std::string what = fault.what();
+        ending = Failure{Failure::Kind::Run, "secdump: " + what + "\n", what};
     }
+    if (const auto* failure = std::get_if<Failure>(&ending))
+        tell(out, failure->printed, failure->told);
     out.flush();
     if (const HostError error = listing.error()) {
-        // Where the listing could not go, this is the one place left to say so.
-        print(std::cerr, "secdump: cannot write to standard output: %s\n", errorReasonText(error).c_str());
-        status = EXIT_FAILED;
+        // Where the listing could not go, standard error is the one place left to say so.
+        tell(out, "", "cannot write to standard output: " + errorReasonText(error));
+        ending = Failure{};
     }
-    return status;
+    return exitStatus(ending, batch);
 }
 
 } // namespace secdump

@@ -13,7 +13,7 @@ ImageFile::OpenError whyNotAnImage(const FileStatus& status) {
     using OpenError = ImageFile::OpenError;
     // A directory opens on some hosts, then fails at the first read.
     if (status.kind == FileKind::Directory)
-        return OpenError::CannotOpen;
+        return OpenError::Directory;
     if (!status.readsAtOffsets)
         return OpenError::NotRepositionable;
     // A device reads as whatever it gives, /dev/zero as an image without
@@ -32,12 +32,12 @@ struct ImageFile::Fingerprint {
 ImageFile::Opened ImageFile::open(const std::string& path) {
     const OpenedFile opened = openForReading(path);
     if (opened.error)
-        return {nullptr, OpenError::CannotOpen};
+        return {nullptr, OpenError::CannotOpen, opened.error};
     if (const OpenError error = whyNotAnImage(statusOf(opened.file)); error != OpenError::None) {
         closeFile(opened.file);
-        return {nullptr, error};
+        return {nullptr, error, {}};
     }
-    return {std::unique_ptr<ImageFile>(new ImageFile(opened.file)), OpenError::None};
+    return {std::unique_ptr<ImageFile>(new ImageFile(opened.file)), OpenError::None, {}};
 }
 
 ImageFile::ImageFile(FileHandle file)

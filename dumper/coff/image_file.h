@@ -20,13 +20,14 @@ namespace secdump {
 
 class ImageFile final : public ImageSource {
 public:
-    enum class OpenError { None, CannotOpen, NotRepositionable, NotRegular };
+    enum class OpenError { None, CannotOpen, Directory, NotRepositionable, NotRegular };
     struct Opened {
         std::unique_ptr<ImageFile> file;
-        // Without a file: it cannot be opened (a directory cannot), cannot
-        // be read at offsets (a pipe cannot), or is not a regular file (a
-        // device).
+        // Without a file: it cannot be opened (with the open's error), is a
+        // directory, cannot be read at offsets (a pipe cannot), or is not a
+        // regular file (a device).
         OpenError error = OpenError::None;
+        HostError openError;
     };
     static Opened open(const std::string& path);
     ~ImageFile() override;

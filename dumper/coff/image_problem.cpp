@@ -70,6 +70,13 @@ std::string describeProblem(const std::string& imagePath, const ImageProblem& pr
                              static_cast<int>(other.named), static_cast<unsigned>(other.versionId),
                              static_cast<int>(other.named), static_cast<int>(other.answered));
         },
+        [&](const NoLayoutNamed& none) {
+            return image +
+                   formatted(" names no section-header layout (its version identifier is 0x%04X, not 0x00C1 "
+                             "for COFF1 or 0x00C2 for COFF2): run secdump without --batch and choose the "
+                             "layout at the prompt\n",
+                             static_cast<unsigned>(none.versionId));
+        },
         [&](const NotLinked&) { return image + " is an object file, not a linked image: link it first\n"; },
     };
     return std::visit(words, problem.what);

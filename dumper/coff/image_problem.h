@@ -56,6 +56,11 @@ struct OtherLayout {
     CoffVersion named;    // the layout the identifier names
     CoffVersion answered; // the layout chosen
 };
+// No layout was chosen, and the file header's version identifier names
+// none.
+struct NoLayoutNamed {
+    std::uint16_t versionId;
+};
 // A boot text asked of a relocatable object: its header does not mark it
 // executable, and its sections, never linked, all begin at address 0.
 struct NotLinked {};
@@ -63,7 +68,7 @@ struct NotLinked {};
 struct ImageProblem {
     std::string part; // "the file header", "section header 3", "section 2 (.data)", ...; none for a change
     std::variant<CutShort, ReadFailed, ImageChanged, PastLastAddress, UnwritableName, ImpossibleSize,
-                 WordsInHeaders, WordsShared, OtherLayout, NotLinked>
+                 WordsInHeaders, WordsShared, OtherLayout, NoLayoutNamed, NotLinked>
         what;
 };
 

@@ -78,8 +78,11 @@ WalkResult SectionWalk::run() {
     if ((result.problem = readExactly(fileHeaderBytes, 0, [] { return std::string("the file header"); })))
         return result;
     const CoffFileHeader fileHeader = decodeFileHeader(fileHeaderBytes);
+    if (!version_)
+        version_ = layoutNamedBy(fileHeader.versionId);
     if ((result.problem = fileHeaderRefusal(fileHeader)))
         return result;
+    layout_ = sectionHeaderLayout(*version_);
     listing_.printHead(imagePath_, fileHeader);
 
     // The section headers follow the optional header without a gap.
@@ -111,12 +114,14 @@ WalkResult SectionWalk::run() {
 }
 
 // What stops the walk before it lists anything: an image that says it has
-// the other layout, whose headers the chosen one would read as garbage;
-// with a boot text, an object file, whose sections a load would write over
-// one another at address 0.
+// the other layout, whose headers the chosen one would read as garbage, or
+// with no layout chosen one that names none; with a boot text, an object
+// file, whose sections a load would write over one another at address 0.
 std::optional<ImageProblem> SectionWalk::fileHeaderRefusal(const CoffFileHeader& header) const {
-    if (const auto named = layoutNamedBy(header.versionId); named && *named != version_)
-        return ImageProblem{"the file header", OtherLayout{header.versionId, *named, version_}};
+    if (!version_)
+        return ImageProblem{"the file header", NoLayoutNamed{header.versionId}};
+    if (const auto named = layoutNamedBy(header.versionId); named && *named != *version_)
+        return ImageProblem{"the file header", OtherLayout{header.versionId, *named, *version_}};
     if (writer_ && (header.flags & coff_file_header::EXECUTABLE_FLAG) == 0)
         return ImageProblem{"the file header", NotLinked{}};
     return std::nullopt;

@@ -44,14 +44,15 @@ SectionRole roleOf(int index, const CoffSectionHeader& header);
 // text) the dumped sections' words are read all the same, so that the
 // listing and its failures are those of a run with one, and only what a
 // boot text alone cannot carry, such as an object file, is let pass.
-// `imagePath` only names the image in the "App File" line. A walk runs
-// once.
+// `imagePath` only names the image in the "App File" line. `version` is
+// the layout answered at the prompt; without one, the walk reads the
+// headers in the layout that the image's version identifier names, and
+// refuses an image whose identifier names none. A walk runs once.
 class SectionWalk {
 public:
-    SectionWalk(ImageSource& image, const std::string& imagePath, CoffVersion version, BlockWriter* writer,
-                std::ostream& listing)
-        : image_(image), imagePath_(imagePath), version_(version), layout_(sectionHeaderLayout(version)),
-          writer_(writer), listing_(listing) {}
+    SectionWalk(ImageSource& image, const std::string& imagePath, std::optional<CoffVersion> version,
+                BlockWriter* writer, std::ostream& listing)
+        : image_(image), imagePath_(imagePath), version_(version), writer_(writer), listing_(listing) {}
 
     WalkResult run();
 
@@ -70,8 +71,8 @@ private:
 
     ImageSource& image_;
     const std::string& imagePath_;
-    CoffVersion version_;
-    SectionHeaderLayout layout_;
+    std::optional<CoffVersion> version_; // once the file header is read, the one the walk reads in
+    SectionHeaderLayout layout_{};
     BlockWriter* writer_; // none: no boot text
     SectionListing listing_;
     std::array<std::uint8_t, MAX_BLOCK_WORDS * BYTES_PER_WORD> blockBytes_{};

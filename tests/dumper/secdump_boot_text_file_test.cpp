@@ -198,13 +198,15 @@ TEST(SecdumpBootTextFile, AWriteThatFailsIsReportedAndLeavesItEmpty) {
     const std::string tooLarge = "cannot write file prog.out.c.  errno = " + std::to_string(EFBIG) + "\n";
     ASSERT_GE(limited.output.size(), tooLarge.size());
     EXPECT_EQ(limited.output.substr(limited.output.size() - tooLarge.size()), tooLarge);
+    EXPECT_EQ(limited.errors,
+              std::string("secdump: cannot write prog.out.c: ") + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(limited.status, hostExitStatus(-1));
     EXPECT_EQ(dump.bootText(), "");
     EXPECT_TRUE(dump.strayFiles().empty());
 
     // A full disk: a file system of 1 MiB, in which the image leaves no
     // room for its text. The size the text is left with is told on
-    // standard error, from inside the mount namespace.
+    // standard error, from inside the mount namespace, after the failure.
     coff_image::Image image;
     image.sections = {coff_image::loaded(".text", 0x80, std::vector<std::uint16_t>(200000, 0x1234))};
     writeFile(dump.dir.path() / "image", coff_image::build(image));
@@ -222,7 +224,8 @@ TEST(SecdumpBootTextFile, AWriteThatFailsIsReportedAndLeavesItEmpty) {
     ASSERT_GE(full.output.size(), noRoom.size());
     EXPECT_EQ(full.output.substr(full.output.size() - noRoom.size()), noRoom);
     EXPECT_EQ(full.status, hostExitStatus(-1));
-    EXPECT_EQ(full.errors, "0\n");
+    EXPECT_EQ(full.errors,
+              std::string("secdump: cannot write prog.out.c: ") + std::strerror(ENOSPC) + "\n0\n");
 }
 
 TEST(SecdumpBootTextFile, RunsAtTheSameTimeLeaveOneWholeText) {
@@ -478,6 +481,7 @@ TEST(SecdumpBootTextFile, ANameThatNowLeadsElsewhereIsNotCompleted) {
                                     "during the run); run secdump again\n";
         ASSERT_GE(result.output.size(), refused.size());
         EXPECT_EQ(result.output.substr(result.output.size() - refused.size()), refused);
+        EXPECT_EQ(result.errors, "secdump: " + refused.substr(refused.find("cannot")));
         EXPECT_EQ(result.status, hostExitStatus(-1));
         if (change == "a file moved there")
             EXPECT_EQ(readFile(bootText), other);
@@ -612,6 +616,7 @@ TEST(SecdumpBootTextFile, AnImageThatChangedDuringTheRunIsRefused) {
         const std::string tail = "\nEntry Point is: 0080\n\n" + changed;
         ASSERT_GE(result.output.size(), tail.size());
         EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
+        EXPECT_EQ(result.errors, "secdump: c" + changed.substr(1));
         EXPECT_EQ(result.status, hostExitStatus(-1));
         EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
     }

@@ -51,8 +51,34 @@ TEST(SecdumpCommandLine, PathsAreShownWithTheirControlCharactersEscaped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(runSecdump({"-out", c.path}, "2\n", dir.path().string()).output, c.message);
+        const auto run = runSecdump({"-out", c.path}, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, c.message);
+        // Standard error names the file as standard output does.
+        EXPECT_NE(run.errors.find(shown), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\x1B'), std::string::npos) << run.errors;
     }
+    const auto usage = runSecdump({name, "prog.out"}, "", dir.path().string());
+    EXPECT_EQ(usage.errors, "secdump: with two or more words the first must be -out, not " + shown +
+                                " (usage: secdump [-out] <coff_image>)\n");
+}
+
+// A log that takes both streams has each failure's line on standard error
+// after the listing that came before it, not ahead of it.
+TEST(SecdumpCommandLine, ALogOfBothStreamsHasTheFailureAfterTheListing) {
+    TempDir dir;
+    const auto whole = oneSectionImage(Layout::Coff2);
+    writeFile(dir.path() / "prog.out", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30));
+    const auto run = runProcess("/bin/sh", {"-c", "exec \"$0\" prog.out 2>&1", SECDUMP_EXE},
+                                secdumpOptions("2\n", dir.path().string()));
+    EXPECT_EQ(run.output,
+              SECDUMP_PROMPT +
+                  "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+                  "Optional header = 0 \n"
+                  "\nSection\t\tAddress\t\tSize\tPage\n"
+                  "---------------------------------------------\n"
+                  "Cannot read prog.out: section header 1 at offset 22: only 8 of 48 bytes present\n"
+                  "secdump: cannot read prog.out: section header 1 at offset 22: only 8 of 48 bytes "
+                  "present\n");
 }
 
 } // namespace

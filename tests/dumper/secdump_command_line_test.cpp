@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,22 +18,70 @@ using namespace test_support;
 namespace {
 
 const std::string USAGE = "usage: secdump [-out] <coff_image>\n";
+const std::string BATCH_USAGE = "usage: secdump --batch [-out] <coff_image>\n";
 
 TEST(SecdumpCommandLine, UsageErrorsTouchNoFile) {
-    const std::vector<std::vector<std::string>> usageErrors = {
-        {}, {"prog.out", "-out"}, {"-OUT", "prog.out"}, {"-o", "prog.out", "x"}};
-    for (const auto& arguments : usageErrors) {
+    const std::string plain = " (usage: secdump [-out] <coff_image>)\n";
+    const std::string batch = " (usage: secdump --batch [-out] <coff_image>)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string errors;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{}, USAGE, "secdump: no COFF image was named" + plain, 1},
+        {{"prog.out", "-out"},
+         USAGE,
+         "secdump: with two or more words the first must be -out, not prog.out" + plain,
+         1},
+        {{"-OUT", "prog.out"},
+         USAGE,
+         "secdump: with two or more words the first must be -out, not -OUT" + plain,
+         1},
+        {{"-o", "prog.out", "x"},
+         USAGE,
+         "secdump: with two or more words the first must be -out, not -o" + plain,
+         1},
+        // --batch counts only as the first word.
+        {{"prog.out", "--batch"},
+         USAGE,
+         "secdump: with two or more words the first must be -out, not prog.out" + plain,
+         1},
+        // After it, the words read as they do without it; a usage error is 2.
+        {{"--batch"}, BATCH_USAGE, "secdump: no COFF image was named" + batch, 2},
+        {{"--batch", "prog.out", "-out"},
+         BATCH_USAGE,
+         "secdump: with two or more words the first must be -out, not prog.out" + batch,
+         2},
+        {{"--batch", "--batch", "prog.out"},
+         BATCH_USAGE,
+         "secdump: with two or more words the first must be -out, not --batch" + batch,
+         2},
+        {{"--batch", "--version", "prog.out"},
+         BATCH_USAGE,
+         "secdump: with two or more words the first must be -out, not --version" + batch,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errors);
         TempDir dir;
         writeFile(dir.path() / "prog.out", oneSectionImage(Layout::Coff2));
-        const auto run = runSecdump(arguments, "2\n", dir.path().string());
-        EXPECT_EQ(run.output, USAGE);
-        EXPECT_EQ(run.status, 1);
+        const auto run = runSecdump(c.arguments, "2\n", dir.path().string());
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog.out.c"));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "-out.c"));
     }
 }
 
 TEST(SecdumpCommandLine, VersionAndHelpOnlyAsTheOneWord) {
+    TempDir dir;
+    const auto help = runSecdump({"--help"}, "", dir.path().string());
+    EXPECT_EQ(help.output.find(USAGE + "       secdump --batch [-out] <coff_image>\n"), 0u) << help.output;
+    EXPECT_NE(help.output.find("--batch, for scripts and builds, asks nothing"), std::string::npos);
+    EXPECT_EQ(help.status, 0);
     struct Case {
         std::vector<std::string> arguments;
         std::string output;
@@ -40,37 +89,52 @@ TEST(SecdumpCommandLine, VersionAndHelpOnlyAsTheOneWord) {
     };
     const std::vector<Case> cases = {
         {{"--version"}, "secdump " DSK_VERSION "\n", 0},
-        {{"--help"}, USAGE, 0},
+        {{"--batch", "--version"}, "secdump " DSK_VERSION "\n", 0},
+        {{"-h"}, help.output, 0},
+        {{"--batch", "--help"}, help.output, 0},
+        {{"--batch", "-h"}, help.output, 0},
         {{"--version", "prog.out"}, USAGE, 1},
+        {{"-h", "prog.out"}, USAGE, 1},
         // After -out it is an image path like any other.
         {{"-out", "--help"}, SECDUMP_PROMPT + "Cannot open --help file\n", hostExitStatus(-1)},
+        {{"-out", "-h"}, SECDUMP_PROMPT + "Cannot open -h file\n", hostExitStatus(-1)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
-        TempDir dir;
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1 % c.arguments.size()]);
         const auto run = runSecdump(c.arguments, "2\n", dir.path().string());
         EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(run.status, c.status);
     }
 }
 
-// The one-section image's run, as the user sees it and as its text holds it.
-const std::string ONE_SECTION_LISTING = "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
-                                        "Optional header = 0 \n"
-                                        "\nSection\t\tAddress\t\tSize\tPage\n"
-                                        "---------------------------------------------\n"
-                                        ".text\t\t0042h\t\t0001h\tPROG\n"
-                                        "\nEntry Point is: 0042\n\n";
-const std::string ONE_SECTION_TEXT = "Section = .text\n"
-                                     "src_addr = 0x0 \n"
-                                     "length = 0x1 (1) \n"
-                                     "dest_addr = 0x42\n"
-                                     "space = 0\n"
-                                     "    \n"
-                                     "0xABCD,  \n"
-                                     "\n"
-                                     "checksum = 0xABCD\n"
-                                     "\n";
+// The run of an image whose one section, .text, is the word 0xABCD at
+// `address`, as the user sees it and as its text holds it.
+std::string oneSectionListing(unsigned address) {
+    char addresses[64];
+    std::snprintf(addresses, sizeof addresses, ".text\t\t%04xh\t\t0001h\tPROG\n\nEntry Point is: %04x\n\n",
+                  address, address);
+    return "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
+           "Optional header = 0 \n"
+           "\nSection\t\tAddress\t\tSize\tPage\n"
+           "---------------------------------------------\n" +
+           std::string(addresses);
+}
+std::string oneSectionText(unsigned address) {
+    char destination[32];
+    std::snprintf(destination, sizeof destination, "dest_addr = 0x%X\n", address);
+    return "Section = .text\n"
+           "src_addr = 0x0 \n"
+           "length = 0x1 (1) \n" +
+           std::string(destination) +
+           "space = 0\n"
+           "    \n"
+           "0xABCD,  \n"
+           "\n"
+           "checksum = 0xABCD\n"
+           "\n";
+}
+const std::string ONE_SECTION_LISTING = oneSectionListing(0x42);
+const std::string ONE_SECTION_TEXT = oneSectionText(0x42);
 
 // Each file in the directory, and what it holds.
 std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
@@ -87,21 +151,29 @@ TEST(SecdumpCommandLine, RunsThatEndBeforeTheWalk) {
         std::vector<std::string> arguments;
         std::map<std::string, std::string> filesBefore;
         std::string output;
+        std::string errors;
         std::map<std::string, std::string> filesAfter;
     };
+    const std::string noFile = hostErrorText(ENOENT, 2 /* ERROR_FILE_NOT_FOUND */);
+    const std::string noPath = hostErrorText(ENOENT, 3 /* ERROR_PATH_NOT_FOUND */);
     const std::vector<Case> cases = {
         // A lone -out is the image path: no boot text is made.
-        {{"-out"}, {}, SECDUMP_PROMPT + "Cannot open -out file\n", {}},
+        {{"-out"},
+         {},
+         SECDUMP_PROMPT + "Cannot open -out file\n",
+         "secdump: cannot open -out: " + noFile + "\n",
+         {}},
         // An image that cannot be opened leaves an empty boot text.
         {{"-out", "missing.out"},
          {{"missing.out.c", "Section = old\n"}},
          SECDUMP_PROMPT + "Cannot open missing.out file\n",
+         "secdump: cannot open missing.out: " + noFile + "\n",
          {{"missing.out.c", ""}}},
-        // A boot text that cannot be created ends the run at once.
         {{"-out", "nowhere/prog.out"},
          {{"prog.out", image}},
          "cannot open file nowhere/prog.out.c.  " + errorNumberText(ENOENT, 3 /* ERROR_PATH_NOT_FOUND */) +
              "\n",
+         "secdump: cannot open nowhere/prog.out.c: " + noPath + "\n",
          {{"prog.out", image}}},
     };
     for (const Case& c : cases) {
@@ -111,6 +183,7 @@ TEST(SecdumpCommandLine, RunsThatEndBeforeTheWalk) {
             writeFile(dir.path() / name, bytes);
         const auto run = runSecdump(c.arguments, "2\n", dir.path().string());
         EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(filesIn(dir.path()), c.filesAfter);
     }
@@ -129,16 +202,22 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
     struct Case {
         std::string kind;
         std::string message;
+        std::string errors;
     };
-    std::vector<Case> cases = {{"directory", "Cannot open prog.out file\n"}};
+    // A directory opens on POSIX hosts, then is found to be one; on Windows it does not open.
+    const std::string directoryError =
+        hostHasSpecialFiles() ? "it is a directory" : hostErrorText(EISDIR, 5 /* ERROR_ACCESS_DENIED */);
+    std::vector<Case> cases = {{"directory", "Cannot open prog.out file\n",
+                                "secdump: cannot open prog.out: " + directoryError + "\n"}};
     if (hostHasSpecialFiles()) {
-        cases.push_back({"fifo",
-                         "Cannot read prog.out: it is a pipe or another stream that cannot be read at "
-                         "offsets; give the image as a file\n"});
+        const std::string pipe = "read prog.out: it is a pipe or another stream that cannot be read at "
+                                 "offsets; give the image as a "
+                                 "file\n";
+        cases.push_back({"fifo", "Cannot " + pipe, "secdump: cannot " + pipe});
         // Read as an image, it has no sections; /dev/urandom would never end.
-        cases.push_back({"device",
-                         "Cannot read prog.out: it is a device, not a regular file; give the image as a "
-                         "file\n"});
+        const std::string device =
+            "read prog.out: it is a device, not a regular file; give the image as a file\n";
+        cases.push_back({"device", "Cannot " + device, "secdump: cannot " + device});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -153,6 +232,7 @@ TEST(SecdumpCommandLine, AnImageThatIsNotAFileIsRefused) {
         writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
         const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.message);
+        EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
     }
@@ -193,9 +273,12 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
         const auto run = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
         if (c.taken) {
             EXPECT_EQ(run.status, 0x42);
+            EXPECT_EQ(run.errors, "");
             EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")), ONE_SECTION_TEXT);
         } else {
             EXPECT_EQ(run.output, "prog.out.c exists and is not a boot text; it was left as it is\n");
+            EXPECT_EQ(run.errors,
+                      "secdump: prog.out.c exists and is not a boot text; it was left as it is\n");
             EXPECT_EQ(run.status, hostExitStatus(-1));
             EXPECT_EQ(readFile(dir.path() / "prog.out.c"), c.before);
         }
@@ -205,14 +288,27 @@ TEST(SecdumpCommandLine, AFileThatIsNotABootTextIsLeftAsItIs) {
 TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
     struct Case {
         const char* answer;
-        Layout layout; // the image's layout, which the answer must select
-        bool selects;
+        Layout layout;       // the image's layout, which the answer must select
+        std::string refusal; // none: it selects that layout
     };
+    const std::string answerNeeded = " selects no layout at the prompt: answer 1 for COFF1 or 2 for COFF2\n";
     const std::vector<Case> cases = {
-        {"1\n", Layout::Coff1, true},   {"2\n", Layout::Coff2, true},   {"12\n", Layout::Coff1, true},
-        {"2", Layout::Coff2, true},     {"21x\n", Layout::Coff2, true}, {" 2\n", Layout::Coff2, false},
-        {"\n", Layout::Coff2, false},   {"3\n", Layout::Coff2, false},  {"0\n", Layout::Coff2, false},
-        {"+2\n", Layout::Coff2, false}, {"x\n", Layout::Coff2, false},  {"", Layout::Coff2, false},
+        {"1\n", Layout::Coff1, ""},
+        {"2\n", Layout::Coff2, ""},
+        {"12\n", Layout::Coff1, ""},
+        {"2", Layout::Coff2, ""},
+        {"21x\n", Layout::Coff2, ""},
+        {" 2\n", Layout::Coff2, "an answer that begins with the byte 0x20" + answerNeeded},
+        {"\t2\n", Layout::Coff2, "an answer that begins with the byte 0x09" + answerNeeded},
+        {"\xC3\xB6\n", Layout::Coff2, "an answer that begins with the byte 0xC3" + answerNeeded},
+        {"\n", Layout::Coff2, "an empty line" + answerNeeded},
+        {"3\n", Layout::Coff2, "an answer that begins with '3'" + answerNeeded},
+        {"0\n", Layout::Coff2, "an answer that begins with '0'" + answerNeeded},
+        {"+2\n", Layout::Coff2, "an answer that begins with '+'" + answerNeeded},
+        {"x\n", Layout::Coff2, "an answer that begins with 'x'" + answerNeeded},
+        {"", Layout::Coff2,
+         "standard input ended before the layout was answered at the prompt (1 for COFF1, 2 for COFF2); with "
+         "--batch the image's version identifier gives it\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("answer '") + c.answer + "'");
@@ -221,12 +317,15 @@ TEST(SecdumpAnswer, OnlyTheFirstCharacterCounts) {
         writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
         const DumpRun run = dumpImage(dir, oneSectionImage(c.layout), c.answer);
         const std::string bootText = run.bootText.value_or("no boot text");
-        if (c.selects) {
+        if (c.refusal.empty()) {
             EXPECT_EQ(run.output, SECDUMP_PROMPT + ONE_SECTION_LISTING + "Output file is prog.out.c\n");
+            EXPECT_EQ(run.errors, "");
             EXPECT_EQ(run.status, 0x42);
             EXPECT_EQ(bootText, ONE_SECTION_TEXT);
         } else {
+            // Standard output says nothing more, as it always has.
             EXPECT_EQ(run.output, SECDUMP_PROMPT);
+            EXPECT_EQ(run.errors, "secdump: " + c.refusal);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(bootText, "");
         }
@@ -279,12 +378,124 @@ TEST(SecdumpAnswer, TheOtherLayoutThanTheImageNamesIsRefused) {
             continue;
         }
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.refusal);
+        EXPECT_EQ(run.errors, "secdump: " + c.refusal);
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.bootText.value_or("no boot text"), "");
         const DumpRun listed = dumpImage(image, c.answer, false);
         EXPECT_EQ(listed.output, SECDUMP_PROMPT + c.refusal);
         EXPECT_EQ(listed.status, hostExitStatus(-1));
         EXPECT_FALSE(listed.bootText);
+    }
+}
+
+// A completed --batch run exits 0, whatever the entry address would leave
+// as a status (0x0501 leaves 1, 0x01FF leaves 255 on POSIX hosts, where
+// only the low byte is kept), and asks nothing: the answer on standard
+// input, the other layout's, is never read, and the image's own version
+// identifier gives the layout.
+TEST(SecdumpBatch, ACompletedRunExitsZeroWhateverItsEntryAddress) {
+    struct Case {
+        unsigned entryAddress;
+        Layout layout;
+    };
+    const std::vector<Case> cases = {
+        {0x0501, Layout::Coff2}, {0x0480, Layout::Coff1}, {0x01FF, Layout::Coff2}, {0x0100, Layout::Coff1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entryAddress);
+        Image image;
+        image.layout = c.layout;
+        image.sections = {loaded(".text", c.entryAddress, {0xABCD})};
+        TempDir dir;
+        writeFile(dir.path() / "prog.out", coff_image::build(image));
+        writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
+        const std::string otherAnswer = c.layout == Layout::Coff1 ? "2\n" : "1\n";
+        const auto run = runSecdump({"--batch", "-out", "prog.out"}, otherAnswer, dir.path().string());
+        EXPECT_EQ(run.output, oneSectionListing(c.entryAddress) + "Output file is prog.out.c\n");
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(fromHostText(readFile(dir.path() / "prog.out.c")), oneSectionText(c.entryAddress));
+
+        const auto listed = runSecdump({"--batch", "prog.out"}, otherAnswer, dir.path().string());
+        EXPECT_EQ(listed.output, oneSectionListing(c.entryAddress));
+        EXPECT_EQ(listed.status, 0);
+        // Without --batch the status stays the entry address.
+        const auto asked = runSecdump({"-out", "prog.out"}, answerFor(image), dir.path().string());
+        EXPECT_EQ(asked.status, hostExitStatus(static_cast<int>(c.entryAddress)));
+    }
+}
+
+// An identifier that names neither layout is refused before anything is
+// listed, with and without -out, and the boot text is left empty.
+TEST(SecdumpBatch, AnImageThatNamesNoLayoutIsRefused) {
+    for (const std::uint16_t versionId : {0x0002, 0x00C0, 0x00C3, 0xC200}) {
+        char refusal[256];
+        std::snprintf(refusal, sizeof refusal,
+                      "prog.out names no section-header layout (its version identifier is 0x%04X, not 0x00C1 "
+                      "for COFF1 or 0x00C2 for COFF2): run secdump without --batch and choose the layout at "
+                      "the prompt\n",
+                      versionId);
+        SCOPED_TRACE(refusal);
+        Image image;
+        image.versionId = versionId;
+        image.sections = {loaded(".text", 0x42, {0xABCD})};
+        TempDir dir;
+        writeFile(dir.path() / "prog.out", coff_image::build(image));
+        writeFile(dir.path() / "prog.out.c", std::string("Section = old\n"));
+        for (const bool withBootText : {true, false}) {
+            const auto run = runSecdump(withBootText ? std::vector<std::string>{"--batch", "-out", "prog.out"}
+                                                     : std::vector<std::string>{"--batch", "prog.out"},
+                                        "2\n", dir.path().string());
+            EXPECT_EQ(run.output, refusal);
+            EXPECT_EQ(run.errors, std::string("secdump: ") + refusal);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+        }
+        // At the prompt the answer chooses.
+        const auto asked = runSecdump({"-out", "prog.out"}, "2\n", dir.path().string());
+        EXPECT_EQ(asked.output, SECDUMP_PROMPT + ONE_SECTION_LISTING + "Output file is prog.out.c\n");
+        EXPECT_EQ(asked.status, 0x42);
+    }
+}
+
+// A failed --batch run exits 1 on every host, and says what a run without
+// --batch says, without the prompt, on both streams.
+TEST(SecdumpBatch, AFailedRunExitsOneAndTellsWhatARunWithoutItTells) {
+    const auto whole = coff_image::build(Image{});
+    Image object;
+    object.flags = coff_image::OBJECT_FILE_FLAGS;
+    const std::map<std::string, std::vector<std::uint8_t>> files = {
+        {"cut.out", {whole.begin(), whole.begin() + 10}},
+        {"object.out", coff_image::build(object)},
+        {"text.out", oneSectionImage(Layout::Coff2)},
+    };
+    struct Case {
+        std::vector<std::string> arguments; // after --batch
+        bool prompted;                      // without --batch: the run got as far as the prompt
+    };
+    const std::vector<Case> cases = {
+        {{"-out"}, true},
+        {{"-out", "missing.out"}, true},
+        {{"-out", "nowhere/prog.out"}, false},
+        {{"-out", "text.out"}, false}, // text.out.c is not a boot text
+        {{"-out", "cut.out"}, true},
+        {{"cut.out"}, true},
+        {{"-out", "object.out"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        TempDir dir;
+        for (const auto& [name, bytes] : files)
+            writeFile(dir.path() / name, bytes);
+        writeFile(dir.path() / "text.out.c", std::string("int main(void) { return 0; }\n"));
+        std::vector<std::string> batchArguments = {"--batch"};
+        batchArguments.insert(batchArguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto batch = runSecdump(batchArguments, "", dir.path().string());
+        const auto asked = runSecdump(c.arguments, "2\n", dir.path().string());
+        EXPECT_EQ(asked.status, hostExitStatus(-1));
+        EXPECT_EQ(batch.status, 1);
+        EXPECT_EQ((c.prompted ? SECDUMP_PROMPT : "") + batch.output, asked.output);
+        EXPECT_EQ(batch.errors, asked.errors);
+        EXPECT_NE(batch.errors, "");
     }
 }
 

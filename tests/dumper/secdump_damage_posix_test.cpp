@@ -23,6 +23,8 @@ TEST(SecdumpDamage, AReadThatFailsIsReportedWithTheSystemsReason) {
         GTEST_SKIP() << "this system does not let a process read its own memory";
     EXPECT_EQ(run.output, SECDUMP_PROMPT + "Cannot read prog.out: the file header at offset 0: " +
                               std::strerror(EIO) + "\n");
+    EXPECT_EQ(run.errors, std::string("secdump: cannot read prog.out: the file header at offset 0: ") +
+                              std::strerror(EIO) + "\n");
     EXPECT_EQ(run.status, hostExitStatus(-1));
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
 }

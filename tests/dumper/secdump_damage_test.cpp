@@ -64,6 +64,7 @@ TEST(SecdumpDamage, ACutImageEndsWithAMessageAndAnEmptyBootText) {
         const DumpRun run =
             dumpImage(dir, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keptBytes)});
         EXPECT_EQ(run.output, SECDUMP_PROMPT + c.listed + "Cannot read prog.out: " + c.message + "\n");
+        EXPECT_EQ(run.errors, "secdump: cannot read prog.out: " + c.message + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
         EXPECT_EQ(run.bootText.value_or("no boot text"), "");
     }
@@ -235,6 +236,8 @@ TEST(SecdumpDamage, AnObjectFileIsRefusedForABootText) {
         } else {
             EXPECT_EQ(withOut.output,
                       SECDUMP_PROMPT + "prog.out is an object file, not a linked image: link it first\n");
+            EXPECT_EQ(withOut.errors,
+                      "secdump: prog.out is an object file, not a linked image: link it first\n");
             EXPECT_EQ(withOut.status, hostExitStatus(-1));
             EXPECT_EQ(withOut.bootText.value_or("no boot text"), "");
         }

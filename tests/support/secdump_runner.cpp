@@ -25,7 +25,7 @@ DumpRun dumpImage(const TempDir& dir, const std::vector<std::uint8_t>& imageByte
         arguments.push_back("-out");
     arguments.push_back("prog.out");
     auto process = runSecdump(arguments, answer, dir.path().string());
-    DumpRun run{process.status, process.output, std::nullopt};
+    DumpRun run{process.status, process.output, process.errors, std::nullopt};
     if (std::filesystem::exists(dir.path() / "prog.out.c"))
         run.bootText = fromHostText(readFile(dir.path() / "prog.out.c"));
     return run;

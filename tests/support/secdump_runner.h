@@ -21,6 +21,7 @@ inline const std::string SECDUMP_PROMPT =
 struct DumpRun {
     int status = 0;
     std::string output;
+    std::string errors;
     std::optional<std::string> bootText; // prog.out.c, when it exists
 };
 

@@ -10,20 +10,20 @@
 # installed, pass in the same build.
 #
 #   .ci/fresh-root-check.sh [JOBS]   run from the source tree; JOBS stands
-#       for the commands' bare `-j`, as in .ci/run's copy of the first one.
-#       The root is made in build-fresh-root/ and removed at the end.
+#       for the commands' bare `-j`, as in .ci/run's copies of them. The
+#       root is made in build-fresh-root.*/ and removed at the end.
 set -euo pipefail
 jobs=${1:-$(nproc)}
 source=$(pwd)
 commit=$(git rev-parse HEAD)
-root=$source/build-fresh-root
+# In the build tree, apart from any other run's.
+work=$(mktemp -d "$source/build-fresh-root.XXXXXX")
+# Never into a mount that outlived the run.
+trap 'rm -rf --one-file-system "$work"' EXIT
+root=$work/root
+log=$work/log
 clone=/root/dsk-boot-tools # in the root
-log=$source/build-fresh-root.log
 fail() { echo "$*"; exit 1; }
-# Never into a mount that outlived its namespace.
-remove_root() { rm -rf --one-file-system "$root"; }
-remove_root
-trap 'remove_root; rm -f "$log"' EXIT
 
 # The one line of the commit's README that matches PATTERN, with JOBS for
 # its bare -j.

@@ -11,8 +11,8 @@ set -eu
 missing=
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
-command -v c++ >/dev/null 2>&1 || missing="$missing g++"
-[ -e /usr/include/xxhash.h ] || missing="$missing libxxhash-dev"
+command -v "${CXX:-c++}" >/dev/null 2>&1 || missing="$missing g++"
+[ -e /usr/include/xxhash.h ] || [ -e /usr/local/include/xxhash.h ] || missing="$missing libxxhash-dev"
 [ -n "$missing" ] || exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then

@@ -15,8 +15,18 @@ if(WIN32)
 else()
   find_package(GTest QUIET)
 endif()
+# A run of ctest in a build without the tests says why there are none, and
+# what brings them, just before it fails for want of a test
+# (--no-tests=error).
+set(dsk_ctest_custom ${CMAKE_BINARY_DIR}/CTestCustom.cmake)
 if(NOT TARGET GTest::gtest_main)
   message(NOTICE "GoogleTest was not found: the tests are left out, the programs are built. "
                  "Debian's googletest and libgtest-dev bring it.")
   set(DSK_BUILD_TESTS OFF)
+  string(CONCAT tests_left_out "GoogleTest was not found when this build was configured, so no test was built: "
+                "install Debian's googletest and libgtest-dev (apt-get install googletest libgtest-dev), then "
+                "configure, build and test again")
+  file(WRITE ${dsk_ctest_custom} "set(CTEST_CUSTOM_PRE_TEST [[\"${CMAKE_COMMAND}\" -E echo \"${tests_left_out}\"]])\n")
+else()
+  file(REMOVE ${dsk_ctest_custom})
 endif()

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace test_support;
@@ -84,21 +82,18 @@ std::string readToTheEnd(const std::string& fifo) {
     return text;
 }
 
-// Polls the journal until it holds `needle` `times` times, for a minute at most.
-bool waitForJournal(const std::string& path, const std::string& needle, std::size_t times = 1) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists(path)) {
-            const std::string journal = readFile(path);
-            std::size_t found = 0;
-            for (auto at = journal.find(needle); at != std::string::npos; at = journal.find(needle, at + 1))
-                ++found;
-            if (found >= times)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+// Polls the journal until it holds `needle` `times` times, or the run has ended.
+bool waitForJournal(RunningProcess& run, const std::string& path, const std::string& needle,
+                    std::size_t times = 1) {
+    return waitUntil(run, [&] {
+        if (!std::filesystem::exists(path))
+            return false;
+        const std::string journal = readFile(path);
+        std::size_t found = 0;
+        for (auto at = journal.find(needle); at != std::string::npos; at = journal.find(needle, at + 1))
+            ++found;
+        return found >= times;
+    });
 }
 
 TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
@@ -113,7 +108,7 @@ TEST(BoardConcurrency, ASecondRunIsRefusedWhileTheFirstHasTheBoard) {
     settings["EVMDSK54X_TRACE"] = board.dir().file("first.journal");
     const std::string output = board.dir().file("first.out");
     auto running = startHeldUp(board, "first.c", output, settings);
-    ASSERT_TRUE(waitForJournal(board.dir().file("first.journal"), "evmdsk54x_flash_access"));
+    ASSERT_TRUE(waitForJournal(*running, board.dir().file("first.journal"), "evmdsk54x_flash_access"));
 
     settings["EVMDSK54X_TRACE"] = board.dir().file("second.journal");
     const LoadRun refused = loadRunOf(runProcess(HOSTLOAD_EXE, {"second.c"}, board.options(settings)),
@@ -173,7 +168,7 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
     const BigText small = holdingText(6);
     writeFile(board.dir().path() / "small.c", small.text);
     auto running = startHeldUp(board, "small.c", board.dir().file("small.out"), BIG_MEMORY);
-    ASSERT_TRUE(waitForJournal(board.journalPath(), "evmdsk54x_hpi_write ", 3));
+    ASSERT_TRUE(waitForJournal(*running, board.journalPath(), "evmdsk54x_hpi_write ", 3));
     running->kill();
     running->wait();
     auto memory = board.memory();
@@ -192,7 +187,7 @@ TEST(InterruptedLoad, AKilledRunNeverStartsTheDspAndTheNextLoadOverwritesAll) {
         const std::size_t calls = std::uniform_int_distribution<std::size_t>(1, loadCalls)(random);
         SCOPED_TRACE("killed after " + std::to_string(calls) + " calls");
         auto victim = board.start({"whole.c"}, BIG_MEMORY);
-        ASSERT_TRUE(waitForJournal(board.journalPath(), "\n", calls));
+        ASSERT_TRUE(waitForJournal(*victim, board.journalPath(), "\n", calls));
         victim->kill();
         victim->wait();
         memory = board.memory();

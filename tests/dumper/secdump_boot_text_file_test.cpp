@@ -118,10 +118,7 @@ std::unique_ptr<RunningProcess> startAtThePrompt(const DumpDir& dump, const std:
     ProcessOptions options = secdumpOptions("", dump.dir.path().string());
     options.standardInputFile = answer;
     auto run = std::make_unique<RunningProcess>(program, arguments, options);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run->outputSoFar() != SECDUMP_PROMPT && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(run->outputSoFar(), SECDUMP_PROMPT);
+    EXPECT_EQ(waitForText(*run, SECDUMP_PROMPT, [&] { return run->outputSoFar(); }), SECDUMP_PROMPT);
     return run;
 }
 
@@ -159,10 +156,8 @@ TEST(SecdumpBootTextFile, ARunKilledWhileWritingLeavesNoTextThatLoads) {
                      " bytes");
         writeFile(dump.dir.path() / "prog.out.c", OLD_TEXT);
         RunningProcess run(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (fs::file_size(dump.dir.path() / "prog.out.c") < reached &&
-               run.outputSoFar().find("Output file is") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
+               run.outputSoFar().find("Output file is") == std::string::npos && !run.ended())
             std::this_thread::yield();
         run.signal(signal);
         run.wait();
@@ -266,15 +261,11 @@ TEST(SecdumpBootTextFile, StandardOutputAndErrorClosedTogetherAreHeldOnTheNullDe
     // At the prompt: reading its answer from descriptor 0.
     const std::string reading = std::to_string(SYS_read) + " 0x0 ";
     std::string pid;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(waitUntil(run, [&] {
         pid = readOnceThere(dump.dir.path() / "pid");
-        if (!pid.empty() && pid.back() == '\n' &&
-            readOnceThere("/proc/" + pid.substr(0, pid.size() - 1) + "/syscall").rfind(reading, 0) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_FALSE(pid.empty());
+        return !pid.empty() && pid.back() == '\n' &&
+               readOnceThere("/proc/" + pid.substr(0, pid.size() - 1) + "/syscall").rfind(reading, 0) == 0;
+    }));
     pid.pop_back();
     for (const int descriptor : {1, 2}) {
         SCOPED_TRACE(descriptor);
@@ -353,9 +344,7 @@ TEST(SecdumpBootTextFile, AFileThatIsNotRegularIsRefusedAndLeftAsItIs) {
         else
             fs::create_symlink(kind, bootText);
         const int reader = kind == "FIFO" ? ::open(bootText.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
-        options.timeLimit = std::chrono::seconds(60);
-        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        const auto run = runProcess(SECDUMP_EXE, DUMP, secdumpOptions("2\n", dump.dir.path().string()));
         EXPECT_EQ(run.output, "prog.out.c is not a regular file; a boot text is written only into a regular "
                               "file, so it was left as it is\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
@@ -503,11 +492,7 @@ TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
                        secdumpOptions("2\n", dump.dir.path().string()));
     const std::string waiting = "secdump: waiting for the lock on prog.out.c, which another process holds\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readOnceThere(dump.dir.path() / "errors") != waiting &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    EXPECT_EQ(waitForText(run, waiting, [&] { return readOnceThere(dump.dir.path() / "errors"); }), waiting);
     EXPECT_EQ(run.outputSoFar(), "");
     EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
               OLD_TEXT); // not looked at, nor emptied, before the lock
@@ -548,18 +533,14 @@ public:
 
     // Once the run waits in a write to its standard output.
     bool waitUntilHeld() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
+        return waitUntil(*run_, [&] {
             std::string pid = readOnceThere(dir_ / "pid");
-            if (!pid.empty()) {
-                pid.pop_back();
-                const std::string call = readOnceThere("/proc/" + pid + "/syscall");
-                if (call.rfind(std::to_string(SYS_write) + " 0x1 ", 0) == 0)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+            if (pid.empty())
+                return false;
+            pid.pop_back();
+            const std::string call = readOnceThere("/proc/" + pid + "/syscall");
+            return call.rfind(std::to_string(SYS_write) + " 0x1 ", 0) == 0;
+        });
     }
     RunningProcess& run() { return *run_; }
     // Reads the FIFO until the run ends: its status and listing.
@@ -824,8 +805,7 @@ TEST_F(SecdumpBootTextFileInPlace, AFailedOrStoppedRunLeavesNoTextThatLoads) {
     writeFile(dump.dir.path() / "prog.out", bigImage());
     lockDirectory(dump);
     const auto running = start(dump);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fs::file_size(dump.dir.path() / "prog.out.c") == 0 && std::chrono::steady_clock::now() < deadline)
+    while (fs::file_size(dump.dir.path() / "prog.out.c") == 0 && !running->ended())
         std::this_thread::yield();
     running->signal(SIGTERM);
     const int status = running->wait().status;

@@ -25,7 +25,7 @@ TEST(HostloadOutput, ASignalDuringADriverCallLeavesWhatWasPrinted) {
         BoardDir board;
         const std::string hold = board.dir().file("hold");
         ProgressReader reader(board, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}});
-        ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
+        ASSERT_TRUE(waitUntil(reader.process(), [&] { return exists(hold + ".1.held"); }));
         reader.process().signal(number);
         const auto [status, output] = reader.end();
         EXPECT_EQ(status, 128 + number);
@@ -41,7 +41,7 @@ TEST(HostloadOutput, ASignalIgnoredAtTheStartStaysIgnored) {
     const std::string hold = board.dir().file("hold");
     RunningProcess run("/bin/sh", {"-c", "trap '' INT; exec \"$0\" boot.c", HOSTLOAD_EXE},
                        board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}}));
-    ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
+    ASSERT_TRUE(waitUntil(run, [&] { return exists(hold + ".1.held"); }));
     run.signal(SIGINT);
     writeFile(hold + ".1", "");
     writeFile(hold + ".2", "");
@@ -62,7 +62,7 @@ TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {
                        {"-c", "\"$0\" boot.c | { head -c 1 >/dev/null; : >\"$1\"; }; exit ${PIPESTATUS[0]}",
                         HOSTLOAD_EXE, gone},
                        options);
-    ASSERT_TRUE(waitUntil([&] { return exists(gone) && exists(hold + ".1.held"); }));
+    ASSERT_TRUE(waitUntil(run, [&] { return exists(gone) && exists(hold + ".1.held"); }));
     writeFile(hold + ".1", "");
     writeFile(hold + ".2", "");
     const ProcessResult result = run.wait();

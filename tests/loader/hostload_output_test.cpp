@@ -29,13 +29,13 @@ TEST(HostloadOutput, TheProgressArrivesWhileADriverCallHoldsTheLoad) {
     BoardDir board;
     const std::string hold = board.dir().file("hold");
     ProgressReader reader(board, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_HOLD", hold}});
-    ASSERT_TRUE(waitUntil([&] { return exists(hold + ".1.held"); }));
-    EXPECT_EQ(reader.arrivedAtLeast(UP_TO_FLASH_ACCESS.size()), UP_TO_FLASH_ACCESS);
+    ASSERT_TRUE(waitUntil(reader.process(), [&] { return exists(hold + ".1.held"); }));
+    EXPECT_EQ(reader.arrivedAs(UP_TO_FLASH_ACCESS), UP_TO_FLASH_ACCESS);
 
     writeFile(hold + ".1", "");
-    ASSERT_TRUE(waitUntil([&] { return exists(hold + ".2.held"); }));
+    ASSERT_TRUE(waitUntil(reader.process(), [&] { return exists(hold + ".2.held"); }));
     const std::string upToSecond = BOARD_UP + FIRST_BLOCK + SECOND_BLOCK;
-    EXPECT_EQ(reader.arrivedAtLeast(upToSecond.size()), upToSecond);
+    EXPECT_EQ(reader.arrivedAs(upToSecond), upToSecond);
 
     writeFile(hold + ".2", "");
     const auto [status, output] = reader.end();
@@ -105,8 +105,13 @@ TEST(HostloadOutput, DriverCallsFlushTheProgressAtBoardStepsOnTimeAndAfterSlowCa
     EXPECT_EQ(driver.evmdsk54x_hpi_open(7), HPI);
     EXPECT_EQ(flushes.count, 2);
 
-    // Fast writes flush only once a tenth of a second has passed, and then do.
-    EXPECT_TRUE(waitUntil(fastWriteFlushed));
+    // Fast writes flush only once a tenth of a second has passed, and then
+    // do: at the latest the first one after it.
+    const auto due = flushes.last + std::chrono::milliseconds(100);
+    bool flushed = false;
+    while (!flushed && std::chrono::steady_clock::now() < due)
+        flushed = fastWriteFlushed();
+    EXPECT_TRUE(flushed || fastWriteFlushed());
 
     // A slow call: the write after it flushes, whenever it comes.
     setEnvironment("STAND_IN_CALL_MS", "15");

@@ -1,33 +1,16 @@
 // hostload's standard output as a reader meets it while the load runs, one
-// half a host (progress_reader_posix.cpp, progress_reader_win32.cpp), and
-// the wait of the tests that read it.
+// half a host (progress_reader_posix.cpp, progress_reader_win32.cpp).
 #pragma once
 
 #include "hostload_runner.h"
 
-#include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace test_support {
-
-inline constexpr auto PATIENCE = std::chrono::seconds(60);
-
-// Waits until `done()` holds, for a minute at most; whether it held.
-template <typename Condition> bool waitUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 inline bool exists(const std::string& file) { return std::filesystem::exists(file); }
 
@@ -42,10 +25,10 @@ public:
 
     // What has arrived so far.
     std::string arrived();
-    // Waits until at least `bytes` have arrived; what has.
-    std::string arrivedAtLeast(std::size_t bytes) {
-        waitUntil([&] { return arrived().size() >= bytes; });
-        return arrived();
+    // Waits until `expected` has arrived, or what has arrived goes another
+    // way, or the program has ended; what has arrived.
+    std::string arrivedAs(const std::string& expected) {
+        return waitForText(*run_, expected, [&] { return arrived(); });
     }
     RunningProcess& process() { return *run_; }
     // The status, and everything that arrived.

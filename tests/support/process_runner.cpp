@@ -2,6 +2,7 @@
 
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace test_support {
@@ -35,7 +36,15 @@ RunningProcess::RunningProcess(const std::string& program, const std::vector<std
                                const ProcessOptions& options)
     : scratch_(std::make_unique<TempDir>()), program_(program), timeLimit_(options.timeLimit) {
     writeFile(scratch_->path() / "stdin", options.standardInput);
+    started_ = std::chrono::steady_clock::now();
     start(arguments, options);
+}
+
+long long RunningProcess::millisecondsLeft() const {
+    if (timeLimit_.count() <= 0)
+        return -1;
+    const auto left = started_ + timeLimit_ - std::chrono::steady_clock::now();
+    return std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 std::string RunningProcess::outputSoFar() const { return readFile(scratch_->path() / "stdout"); }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -35,9 +36,10 @@ struct ProcessOptions {
     std::string standardOutputFile;
     // POSIX only: the program starts with these of its descriptors 0 and 1 closed.
     std::vector<int> closedDescriptors;
-    // A program still running after this long is killed, as kill() kills
-    // it, so that a test of a program that hangs fails and ends; zero: no limit.
-    std::chrono::milliseconds timeLimit{0};
+    // A program still running this long after its start is killed, as
+    // kill() kills it: the last guard, so that a test of a program that
+    // hangs fails and ends, whatever it waits for; zero: no limit.
+    std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};
 };
 
 // A program started and not yet waited for.
@@ -50,6 +52,9 @@ public:
     RunningProcess& operator=(const RunningProcess&) = delete;
 
     ProcessResult wait();
+    // Whether the program has ended, without waiting for it; one past its
+    // time limit is killed first.
+    bool ended();
     void kill();             // at once, with no chance to clean up
     void signal(int number); // POSIX only
     std::string outputSoFar() const;
@@ -57,16 +62,45 @@ public:
 private:
     // The host's own part of starting the program: its files are in scratch_.
     void start(const std::vector<std::string>& arguments, const ProcessOptions& options);
+    // What is left of the time limit, in milliseconds (0 once it has
+    // passed); -1 without a limit.
+    long long millisecondsLeft() const;
 
     std::unique_ptr<TempDir> scratch_; // the program's standard input, output and error
     std::string program_;
     std::chrono::milliseconds timeLimit_;
+    std::chrono::steady_clock::time_point started_;
     struct State; // the host's handle on the process
     State* state_ = nullptr;
 };
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
+
+// Waits until `done()` holds or `process` has ended, then asks once more:
+// whether it held. Nothing else bounds the wait but the program's time
+// limit, so a test fails as soon as the program has gone another way.
+template <typename Condition> bool waitUntil(RunningProcess& process, Condition done) {
+    while (!done()) {
+        if (process.ended())
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until `read()` gives `expected`, or a text that `expected` does not
+// begin with (the output went another way), or `process` has ended; the
+// text it gave last.
+template <typename Read>
+std::string waitForText(RunningProcess& process, const std::string& expected, Read read) {
+    std::string text;
+    waitUntil(process, [&] {
+        text = read();
+        return text == expected || !expected.starts_with(text);
+    });
+    return text;
+}
 
 // Shared by the hosts' runners.
 namespace runner_detail {

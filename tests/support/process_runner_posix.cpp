@@ -3,17 +3,19 @@
 #include "temp_dir.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/pidfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -44,7 +46,9 @@ void setEnvironment(const std::string& name, const std::string& value) {
 
 struct RunningProcess::State {
     pid_t pid = 0;
+    int endSignal = -1; // a pidfd, readable once the program has ended; -1 where the kernel has none
     bool waited = false;
+    int status = 0;
 };
 
 namespace {
@@ -106,6 +110,7 @@ void RunningProcess::start(const std::vector<std::string>& arguments, const Proc
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program_ + ": " + std::strerror(spawned));
+    state->endSignal = pidfd_open(state->pid, 0);
     state_ = state.release();
 }
 
@@ -115,32 +120,46 @@ RunningProcess::~RunningProcess() {
         int ignored = 0;
         waitpid(state_->pid, &ignored, 0);
     }
+    if (state_->endSignal >= 0)
+        ::close(state_->endSignal);
     delete state_;
 }
 
-void RunningProcess::kill() { ::kill(state_->pid, SIGKILL); }
+// Once the program has been waited for, its number may be another's.
+void RunningProcess::kill() { signal(SIGKILL); }
 
-void RunningProcess::signal(int number) { ::kill(state_->pid, number); }
+void RunningProcess::signal(int number) {
+    if (!state_->waited)
+        ::kill(state_->pid, number);
+}
 
-ProcessResult RunningProcess::wait() {
+bool RunningProcess::ended() {
+    if (state_->waited)
+        return true;
     int waitStatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit_;
-    pid_t ended = 0;
-    while (timeLimit_.count() > 0 && (ended = waitpid(state_->pid, &waitStatus, WNOHANG)) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(state_->pid, SIGKILL);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pid_t ended = waitpid(state_->pid, &waitStatus, WNOHANG);
+    if (ended == 0 && millisecondsLeft() == 0) {
+        ::kill(state_->pid, SIGKILL);
+        ended = waitpid(state_->pid, &waitStatus, 0);
     }
     if (ended == 0)
-        ended = waitpid(state_->pid, &waitStatus, 0);
+        return false;
     if (ended != state_->pid)
         throw std::runtime_error("cannot wait for " + program_);
     state_->waited = true;
-    return runner_detail::resultIn(scratch_->path().string(), WIFEXITED(waitStatus)
-                                                                  ? WEXITSTATUS(waitStatus)
-                                                                  : 128 + WTERMSIG(waitStatus));
+    state_->status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return true;
+}
+
+ProcessResult RunningProcess::wait() {
+    // Woken as the program ends, or at its time limit; without a pidfd,
+    // every few milliseconds.
+    while (!ended()) {
+        pollfd end{state_->endSignal, POLLIN, 0};
+        const long long left = millisecondsLeft();
+        ::poll(&end, 1, state_->endSignal < 0 ? 5 : static_cast<int>(std::min<long long>(left, 1 << 30)));
+    }
+    return runner_detail::resultIn(scratch_->path().string(), state_->status);
 }
 
 } // namespace test_support

@@ -173,13 +173,24 @@ void RunningProcess::kill() { TerminateProcess(state_->process.hProcess, 1); }
 
 void RunningProcess::signal(int) { throw std::logic_error("no signals on this host"); }
 
-ProcessResult RunningProcess::wait() {
-    const DWORD limit = timeLimit_.count() > 0 ? static_cast<DWORD>(timeLimit_.count()) : INFINITE;
-    if (WaitForSingleObject(state_->process.hProcess, limit) == WAIT_TIMEOUT) {
-        TerminateProcess(state_->process.hProcess, 1);
-        WaitForSingleObject(state_->process.hProcess, INFINITE);
+bool RunningProcess::ended() {
+    const HANDLE process = state_->process.hProcess;
+    if (!state_->waited && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        if (millisecondsLeft() != 0)
+            return false;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
     }
     state_->waited = true;
+    return true;
+}
+
+ProcessResult RunningProcess::wait() {
+    // Woken as the program ends, or at its time limit.
+    while (!ended()) {
+        const long long left = millisecondsLeft();
+        WaitForSingleObject(state_->process.hProcess, left < 0 ? INFINITE : static_cast<DWORD>(left));
+    }
     DWORD code = 0;
     GetExitCodeProcess(state_->process.hProcess, &code);
     return runner_detail::resultIn(scratch_->path().string(), static_cast<int>(code));

@@ -122,8 +122,7 @@ int check(std::ostream& out, const std::string& path) {
     const auto bootText = openBootText(out, path);
     if (!bootText)
         return EXIT_FAILED;
-    hostload::BootTextReader reader(*bootText);
-    const auto checked = hostload::checkBootText(reader);
+    const auto checked = hostload::checkBootText(*bootText);
     if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&checked)) {
         printFailure(out, path, {hostload::LoadFailure::Kind::Refusal, refusal->reason, refusal->line});
         return EXIT_FAILED;
@@ -153,9 +152,8 @@ int load(std::ostream& out, const std::string& path, const hostload::SearchInput
         return EXIT_FAILED;
     }
     hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)), out);
-    hostload::BootTextReader reader(*bootText);
     hostload::BoardSession board(driver, out, std::get<hostload::BoardPort>(port));
-    const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
+    const hostload::LoadResult result = hostload::loadBootText(*bootText, board, out);
     if (const auto* failure = std::get_if<hostload::LoadFailure>(&result)) {
         printFailure(out, path, *failure);
         if (const auto& escaped = driver.escapedException())

@@ -1,5 +1,8 @@
 #include "load/boot_loader.h"
 
+#include "load/second_reading.h"
+#include "text/boot_text_reader.h"
+
 #include <cstdio>
 
 namespace hostload {
@@ -14,18 +17,15 @@ std::string alternateHex(std::uint32_t value) {
 
 } // namespace
 
-LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out) {
+LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream& out) {
     // The board comes up before the text is read, so that a board that
     // fails is reported whatever the text holds.
     if (auto failure = board.dsk_init())
         return *failure;
 
-    for (;;) {
-        const auto next = reader.next();
-        if (next == BootTextReader::Next::End)
-            break;
-        if (next == BootTextReader::Next::Refused)
-            return LoadFailure{LoadFailure::Kind::Refusal, reader.refusal().reason, reader.refusal().line};
+    BootTextReader reader(bootText);
+    BootTextReader::Next next = BootTextReader::Next::Block;
+    while ((next = reader.next()) == BootTextReader::Next::Block) {
         const LoaderBlock& block = reader.block();
         out << "\n**    Writing data section for HPI boot\n"
             << "Section Length: " << alternateHex(static_cast<std::uint32_t>(block.words.size())) << "\n"
@@ -33,6 +33,10 @@ LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostrea
         if (auto failure = board.writeBlock(block.words, block.destination))
             return *failure;
     }
+    // Every block is written: the DSP starts only on a text that reads
+    // alike a second time.
+    if (const auto refusal = readTheTextAgain(bootText, reader, next))
+        return LoadFailure{LoadFailure::Kind::Refusal, refusal->reason, refusal->line};
 
     out << "**    Writing program entry point to complete HPI boot\n"
         << "Entry point: " << alternateHex(BOOT_ENTRY_ADDRESS) << " written at location 0x007f\n";

@@ -97,7 +97,7 @@ std::variant<hostload::BoardPort, std::string> portOfThisRun() {
     if (auto port = hostload::boardPort(value))
         return *port;
     return "bad value \"" + hostload::shownPath(value) + "\" for " + hostload::PORT_VARIABLE + ": " +
-           hostload::PORT_WANTED;
+           hostload::portWanted();
 }
 
 // "board port: ..." for --version and --help.

@@ -16,7 +16,6 @@
 #include <ostream>
 
 using namespace hostload;
-using test_support::replaced;
 using test_support::TrickleSource;
 using test_support::TWO_BLOCKS;
 using test_support::withCrLf;

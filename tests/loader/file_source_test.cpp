@@ -80,7 +80,7 @@ public:
     ChangedAfterTheFirstRead(FileSource& file, std::function<void()> change)
         : file_(file), change_(std::move(change)) {}
     SourceRead read(std::span<char> into) override {
-        const SourceRead got = file_.read(into);
+        SourceRead got = file_.read(into);
         if (change_)
             std::exchange(change_, nullptr)();
         return got;

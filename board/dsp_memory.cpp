@@ -82,17 +82,23 @@ std::unique_ptr<DspMemory> openMemoryFile(const std::string& path, std::uint32_t
     if (!file)
         return nullptr;
     const std::uint64_t wanted = std::uint64_t{words} * 2;
-    const std::uint64_t size = file->size();
-    if (size == 0) {
+    const std::optional<std::uint64_t> size = file->size();
+    if (!size) {
+        // Taken for empty, a memory that a board of another size wrote would be cut or grown.
+        error = LockedFile::OpenError::CannotOpen;
+        problem = "its size cannot be read";
+        return nullptr;
+    }
+    if (*size == 0) {
         if (!file->resize(wanted)) {
             error = LockedFile::OpenError::CannotOpen;
             problem = "cannot size it to " + std::to_string(wanted) + " bytes";
             return nullptr;
         }
-    } else if (size != wanted) {
+    } else if (*size != wanted) {
         // Never cut or grow a memory that a board of another size wrote.
         error = LockedFile::OpenError::CannotOpen;
-        problem = "it holds " + std::to_string(size) + " bytes, but EVMDSK54X_MEMORY_WORDS gives " +
+        problem = "it holds " + std::to_string(*size) + " bytes, but EVMDSK54X_MEMORY_WORDS gives " +
                   std::to_string(words) + " words (" + std::to_string(wanted) + " bytes)";
         return nullptr;
     }

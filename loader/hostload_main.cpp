@@ -157,7 +157,7 @@ std::variant<hostload::BoardPort, std::string> portOfThisRun() {
     if (auto port = hostload::boardPort(value))
         return *port;
     return "bad value \"" + hostload::shownPath(value) + "\" for " + hostload::PORT_VARIABLE + ": " +
-           hostload::PORT_WANTED;
+           hostload::portWanted();
 }
 
 // "board port: ..." for --version and --help.
@@ -182,8 +182,7 @@ Outcome check(std::ostream& out, const std::string& path) {
     const auto bootText = openBootText(out, path);
     if (!bootText)
         return Outcome::Failed;
-    hostload::BootTextReader reader(*bootText);
-    const auto checked = hostload::checkBootText(reader);
+    const auto checked = hostload::checkBootText(*bootText);
     if (const auto* refusal = std::get_if<hostload::BootTextRefusal>(&checked)) {
         tell(out, toldOf(path, {hostload::LoadFailure::Kind::Refusal, refusal->reason, refusal->line}));
         return Outcome::Failed;
@@ -213,9 +212,8 @@ Outcome load(std::ostream& out, const std::string& path, const hostload::SearchI
         return Outcome::Failed;
     }
     hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)), out);
-    hostload::BootTextReader reader(*bootText);
     hostload::BoardSession board(driver, out, std::get<hostload::BoardPort>(port));
-    const hostload::LoadResult result = hostload::loadBootText(reader, board, out, std::cerr);
+    const hostload::LoadResult result = hostload::loadBootText(*bootText, board, out, std::cerr);
     if (const auto* failure = std::get_if<hostload::LoadFailure>(&result)) {
         Told told = toldOf(path, *failure);
         if (const auto& escaped = driver.escapedException())

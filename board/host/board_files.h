@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,8 @@ enum class LockResult { Locked, Busy, Failed };
 // goes with the handle, also when the process ends without closing it.
 LockResult lockWholeFile(FileHandle file, std::string& problem);
 
-// 0 also when the host cannot say.
-std::uint64_t fileSize(FileHandle file);
+// Nothing when the host cannot say.
+std::optional<std::uint64_t> fileSize(FileHandle file);
 bool resizeFile(FileHandle file, std::uint64_t bytes);
 
 // Each moves all of its bytes, going on where the host moves fewer than

@@ -70,10 +70,10 @@ LockResult lockWholeFile(FileHandle file, std::string& problem) {
     return errno == EWOULDBLOCK ? LockResult::Busy : LockResult::Failed;
 }
 
-std::uint64_t fileSize(FileHandle file) {
+std::optional<std::uint64_t> fileSize(FileHandle file) {
     struct stat status {};
     if (::fstat(descriptorOf(file), &status) != 0)
-        return 0;
+        return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
 }
 

@@ -80,10 +80,10 @@ LockResult lockWholeFile(FileHandle file, std::string& problem) {
     return code == ERROR_LOCK_VIOLATION ? LockResult::Busy : LockResult::Failed;
 }
 
-std::uint64_t fileSize(FileHandle file) {
+std::optional<std::uint64_t> fileSize(FileHandle file) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handleOf(file), &size))
-        return 0;
+        return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 

@@ -22,7 +22,7 @@ std::unique_ptr<LockedFile> LockedFile::open(const std::string& path, OpenError&
 
 LockedFile::~LockedFile() { closeFile(handle_); }
 
-std::uint64_t LockedFile::size() const { return fileSize(handle_); }
+std::optional<std::uint64_t> LockedFile::size() const { return fileSize(handle_); }
 
 bool LockedFile::resize(std::uint64_t bytes) { return resizeFile(handle_, bytes); }
 

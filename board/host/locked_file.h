@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace board {
@@ -23,7 +24,7 @@ public:
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
-    std::uint64_t size() const;
+    std::optional<std::uint64_t> size() const; // nothing when the host cannot say
     bool resize(std::uint64_t bytes);
     // Straight to the file, with no buffer of our own: what a run wrote
     // survives the run ending early.

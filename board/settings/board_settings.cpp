@@ -2,6 +2,8 @@
 
 #include "settings/setting_number.h"
 
+#include "port_value.h"
+
 namespace board {
 namespace {
 
@@ -45,10 +47,11 @@ std::variant<BoardSettings, SettingError> readBoardSettings(const Environment& e
     }
 
     if (auto port = valueOf(environment, "EVMDSK54X_PORT"); !port.empty()) {
-        const auto number = parseSettingNumber(port);
-        if (!number || *number == 0 || *number > UINT16_MAX)
-            return badValue("EVMDSK54X_PORT", port, "a port's I/O base address from 1 to 0xFFFF");
-        settings.port = static_cast<std::uint16_t>(*number);
+        const auto address = port_value::parse(port);
+        if (!address)
+            return badValue("EVMDSK54X_PORT", port,
+                            std::string("a port's I/O base address, ") + port_value::WANTED);
+        settings.port = *address;
     }
     return settings;
 }

@@ -61,9 +61,12 @@ PathLook lookAt(const std::filesystem::path& path);
 // volume and file index); false when either cannot be looked at.
 bool sameFile(const std::filesystem::path& one, const std::filesystem::path& other);
 
-// Opens descriptors 0, 1 and 2 on the null device where they are closed, so
-// that no file the program opens later takes their place and receives what
-// is meant for standard output. Called first thing.
+// Opens descriptors 0 and 1 on the null device where they are closed, so
+// that no file the program opens later takes their place: read as its
+// input, or written over with its output. A closed descriptor 2 goes to the
+// first file opened, which hostload always opens for reading (the boot
+// text; on the way to the driver, the directory to come back to): nothing
+// written to standard error can reach a file. Called first thing.
 void holdStandardDescriptors();
 
 // All of `bytes` onto standard output with the host's plain write, each LF

@@ -74,7 +74,7 @@ bool sameFile(const std::filesystem::path& one, const std::filesystem::path& oth
 void holdStandardDescriptors() {
     // Held on the null device: the lowest free descriptor goes to the next open.
     int descriptor = 0;
-    while (descriptor <= 2 &&
+    while (descriptor <= 1 &&
            (::fcntl(descriptor, F_GETFD) != -1 || ::open("/dev/null", O_RDWR) == descriptor))
         ++descriptor;
 }

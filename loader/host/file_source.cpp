@@ -77,10 +77,11 @@ SourceRead FileSource::read(std::span<char> into) {
         return {0, errorText(got.error)};
     handedOut_.add(into.first(got.bytes));
     bytesHandedOut_ += got.bytes;
+    endFound_ = endFound_ || (got.bytes == 0 && !into.empty());
     return {got.bytes, {}};
 }
 
-SecondReading FileSource::readAgain(bool throughTheEnd) {
+SecondReading FileSource::readAgain() {
     const auto piece = std::make_unique_for_overwrite<char[]>(SECOND_READING_PIECE);
     Fingerprint again;
     std::uint64_t offset = 0;
@@ -97,7 +98,7 @@ SecondReading FileSource::readAgain(bool throughTheEnd) {
     }
     if (again.value() != handedOut_.value())
         return {SecondReading::Verdict::Changed, {}};
-    if (throughTheEnd) {
+    if (endFound_) {
         // A byte more than the text had is a longer text: a writer's, say,
         // that had not yet written its end when the first reading met it.
         char after = 0;

@@ -37,17 +37,19 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // Every byte handed out is counted and fingerprinted.
+    // Every byte handed out is counted and fingerprinted, and the end of
+    // the file, once a read finds it, noted.
     SourceRead read(std::span<char> into) override;
     // The file read again from its start through as many bytes, a piece at
     // a time (never the whole file in memory), and fingerprinted again.
-    SecondReading readAgain(bool throughTheEnd) override;
+    SecondReading readAgain() override;
 
 private:
     explicit FileSource(HostFile file) : file_(file) {}
     HostFile file_;
     Fingerprint handedOut_;
     std::uint64_t bytesHandedOut_ = 0;
+    bool endFound_ = false;
 };
 
 } // namespace hostload

@@ -1,13 +1,12 @@
 #include "load/board_port.h"
 
+#include "port_value.h"
+
 #include <array>
 #include <cstdio>
-#include <string_view>
 
 namespace hostload {
 namespace {
-
-constexpr std::uint32_t MOST_PORT = 0xFFFF;
 
 // The bases a PC's parallel ports usually have, for the hint.
 constexpr std::array<std::uint16_t, 3> USUAL_PORTS = {0x378, 0x278, 0x3BC};
@@ -18,37 +17,19 @@ std::string hexPort(std::uint16_t address) {
     return text;
 }
 
-int digitValue(char c, unsigned base) {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value;
-}
-
 } // namespace
 
 std::optional<BoardPort> boardPort(const char* value) {
     if (!value || !*value)
         return BoardPort{};
-    const std::string_view text(value);
-    const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const unsigned base = hexadecimal ? 16 : 10;
-    std::uint32_t address = 0;
-    for (const char c : hexadecimal ? text.substr(2) : text) {
-        const int digit = digitValue(c, base);
-        if (digit < 0)
-            return std::nullopt;
-        address = address * base + static_cast<std::uint32_t>(digit);
-        if (address > MOST_PORT)
-            return std::nullopt; // before it could grow past 32 bits
-    }
-    if (address == 0)
+    const auto address = port_value::parse(value);
+    if (!address)
         return std::nullopt;
-    return BoardPort{static_cast<std::uint16_t>(address), true};
+    return BoardPort{*address, true};
+}
+
+std::string portWanted() {
+    return std::string("the I/O base address of the board's port is wanted, ") + port_value::WANTED;
 }
 
 std::string describePort(const BoardPort& port) {

@@ -20,11 +20,12 @@ struct BoardPort {
 
 // The port HOSTLOAD_PORT's value names (`value` null: the variable is
 // unset, and so is it when empty), or nothing for a value that names none:
-// it must be hexadecimal after 0x or 0X, or decimal, from 1 to 0xFFFF.
+// it must be hexadecimal after 0x or 0X, or decimal without a leading
+// zero, from 1 to 0xFFFF, the rule that the simulated board's setting
+// follows too.
 std::optional<BoardPort> boardPort(const char* value);
 // What a refused value is told it should be.
-inline constexpr const char* PORT_WANTED = "the I/O base address of the board's port is wanted, in "
-                                           "hexadecimal after 0x (0x278) or in decimal, from 1 to 0xFFFF";
+std::string portWanted();
 
 // "0x378, the default (HOSTLOAD_PORT sets another)", "0x278, from HOSTLOAD_PORT".
 std::string describePort(const BoardPort& port);

@@ -2,22 +2,22 @@
 
 #include "load/alternate_hex.h"
 #include "load/entry_address.h"
+#include "load/second_reading.h"
+#include "text/boot_text_reader.h"
 
 namespace hostload {
-LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out,
+
+LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream& out,
                         std::ostream& warnings) {
     // The board comes up before the text is read, so that a board that
     // fails is reported whatever the text holds.
     if (auto failure = board.dsk_init())
         return *failure;
 
+    BootTextReader reader(bootText);
+    BootTextReader::Next next = BootTextReader::Next::Block;
     bool entryAddressWritten = false;
-    for (;;) {
-        const auto next = reader.next();
-        if (next == BootTextReader::Next::End)
-            break;
-        if (next == BootTextReader::Next::Refused)
-            return LoadFailure{LoadFailure::Kind::Refusal, reader.refusal().reason, reader.refusal().line};
+    while ((next = reader.next()) == BootTextReader::Next::Block) {
         const LoaderBlock& block = reader.block();
         out << "\n**    Writing data section for HPI boot\n"
             << "Section Length: " << alternateHex(block.words.size()) << "\n"
@@ -26,6 +26,10 @@ LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostrea
             return *failure;
         entryAddressWritten = entryAddressWritten || holdsWordAt(block, BOOT_ENTRY_ADDRESS);
     }
+    // Every block is written: the DSP starts only on a text that reads
+    // alike a second time.
+    if (const auto refusal = readTheTextAgain(bootText, reader, next))
+        return LoadFailure{LoadFailure::Kind::Refusal, refusal->reason, refusal->line};
 
     if (!entryAddressWritten)
         warnings << ENTRY_ADDRESS_NOT_WRITTEN_WARNING << "\n";

@@ -5,7 +5,7 @@
 
 #include "load/board_session.h"
 #include "load/load_failure.h"
-#include "text/boot_text_reader.h"
+#include "text/byte_source.h"
 
 #include <ostream>
 #include <variant>
@@ -18,10 +18,12 @@ struct Loaded {};
 // A failure is the caller's to print.
 using LoadResult = std::variant<Loaded, LoadFailure>;
 
-// Progress goes to `out`; a warning for a text in which no block writes the
-// entry address to `warnings`, before the entry write starts the DSP. The
-// board is left open after any failure.
-LoadResult loadBootText(BootTextReader& reader, BoardSession& board, std::ostream& out,
+// `bootText` read block by block, each block written once it is read
+// whole, and read a second time before the entry write. Progress goes to
+// `out`; a warning for a text in which no block writes the entry address to
+// `warnings`, before the entry write starts the DSP. The board is left open
+// after any failure.
+LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream& out,
                         std::ostream& warnings);
 
 } // namespace hostload

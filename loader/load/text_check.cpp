@@ -1,6 +1,8 @@
 #include "load/text_check.h"
 
+#include "load/board_session.h"
 #include "load/entry_address.h"
+#include "load/second_reading.h"
 
 #include <cstdio>
 
@@ -19,14 +21,11 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
 
 } // namespace
 
-std::variant<TextSummary, BootTextRefusal> checkBootText(BootTextReader& reader) {
+std::variant<TextSummary, BootTextRefusal> checkBootText(ByteSource& bootText) {
+    BootTextReader reader(bootText);
     TextSummary summary;
-    for (;;) {
-        const auto next = reader.next();
-        if (next == BootTextReader::Next::End)
-            return summary;
-        if (next == BootTextReader::Next::Refused)
-            return reader.refusal();
+    BootTextReader::Next next = BootTextReader::Next::Block;
+    while ((next = reader.next()) == BootTextReader::Next::Block) {
         const LoaderBlock& block = reader.block();
         ++summary.blocks;
         summary.words += block.words.size();
@@ -41,6 +40,9 @@ std::variant<TextSummary, BootTextRefusal> checkBootText(BootTextReader& reader)
         else
             summary.ranges.push_back(written);
     }
+    if (const auto refusal = readTheTextAgain(bootText, reader, next))
+        return *refusal;
+    return summary;
 }
 
 std::string describeSummary(const std::string& shownName, const TextSummary& summary) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/boot_text_reader.h"
+#include "text/byte_source.h"
 
 #include <cstdint>
 #include <string>
@@ -27,9 +28,9 @@ struct TextSummary {
     bool entryLocationWritten = false; // a block holds a word at BOOT_ENTRY_LOCATION
 };
 
-// The whole text read, second reading included: its summary, or the
-// refusal a load would give.
-std::variant<TextSummary, BootTextRefusal> checkBootText(BootTextReader& reader);
+// The whole text read as a load reads it, second reading included: its
+// summary, or the refusal a load would give.
+std::variant<TextSummary, BootTextRefusal> checkBootText(ByteSource& bootText);
 
 // What --check prints for a sound text, one fact a line; `shownName` is
 // the text's path as hostload prints paths.

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view SECTION_PREFIX = "Section";
 
-constexpr const char* CHANGED_WHILE_READ =
-    "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
 constexpr const char* NOT_COMPLETED =
     "this boot text was not completed (the secdump run that wrote it stopped): run secdump again";
 
@@ -73,10 +71,6 @@ BootTextReader::Next BootTextReader::refuse(std::uint64_t line, std::string reas
 }
 
 bool BootTextReader::fail(std::uint64_t line, std::string reason) {
-    // What was read may be parts of two texts: then that, not what the
-    // reading made of it, is why the text is refused.
-    if (!readAgainAlike(false))
-        return false;
     if (const auto& problem = scanner_.problem()) {
         // secdump writes a NUL first and the text's own first byte only
         // once the rest is written: what a run that stopped leaves.
@@ -86,24 +80,6 @@ bool BootTextReader::fail(std::uint64_t line, std::string reason) {
             refusal_ = {problem->line, problem->reason};
     } else {
         refusal_ = {line, std::move(reason)};
-    }
-    return false;
-}
-
-bool BootTextReader::readAgainAlike(bool throughTheEnd) {
-    if (readAgain_)
-        return true;
-    readAgain_ = true;
-    const SecondReading again = source_.readAgain(throughTheEnd);
-    switch (again.verdict) {
-    case SecondReading::Verdict::Alike:
-        return true;
-    case SecondReading::Verdict::Changed:
-        refusal_ = {WHOLE_TEXT, CHANGED_WHILE_READ};
-        break;
-    case SecondReading::Verdict::Failed:
-        refusal_ = {WHOLE_TEXT, "reading the text failed: " + again.failure};
-        break;
     }
     return false;
 }
@@ -130,10 +106,6 @@ BootTextReader::Next BootTextReader::next() {
     }
     if (scanner_.problem())
         return refuse(scanner_.line(), {});
-    // Every block is written: the DSP starts only on a text that reads
-    // the same a second time, and ends where it ended.
-    if (!readAgainAlike(true))
-        return Next::Refused;
     if (!blockRead_)
         return refuse(WHOLE_TEXT, "the text holds no block (no \"Section\" line): it is not a boot text, "
                                   "or an empty one from a secdump run that failed or is still at its prompt");
@@ -183,6 +155,13 @@ BootTextReader::Next BootTextReader::readBlockFromLengthLine() {
         return Next::Refused;
     if (destination.exceeds64Bits() || destination.value() > std::numeric_limits<std::uint32_t>::max())
         return refuse(token_.line, "the destination " + shown(token_) + " does not fit in 32 bits");
+    // Every word needs an address: a block that runs past the last one
+    // cannot be written, and --check must not pass what every load fails.
+    if (const std::uint64_t last = destination.value() + length.value() - 1;
+        length.value() > 0 && last > std::numeric_limits<std::uint32_t>::max())
+        return refuse(token_.line,
+                      "the block runs past the last address 0xFFFFFFFF: its last word would be at " +
+                          hex(last));
     // The space value is never used; the line of four spaces follows.
     if (!expect("space"))
         return Next::Refused;

@@ -40,10 +40,7 @@ class BootTextReader {
 public:
     enum class Next { Block, End, Refused };
 
-    // `firstLine` is the number of the text's first line: 1, but for a test
-    // of line numbers past 32 bits, which would otherwise read gigabytes.
-    explicit BootTextReader(ByteSource& bootText, std::uint64_t firstLine = 1)
-        : source_(bootText), scanner_(bootText, firstLine) {}
+    explicit BootTextReader(ByteSource& bootText) : scanner_(bootText) {}
 
     // A block begins after a token whose first seven characters are
     // "Section" (that line and the next are passed over) or at a src_addr
@@ -51,11 +48,11 @@ public:
     // keywords of a block's other lines: met there, they mean a damaged
     // src_addr line, and passing over them would skip a block.
     //
-    // The end of the text is only End when the text held a block and its
-    // source, read a second time, gives the same bytes and ends there: an
-    // empty text, or one that a writer changed while it was read, must not
-    // pass for a whole boot text. A text whose first byte is a NUL is one
-    // that secdump has not completed.
+    // The end of the text is only End when the text held a block with
+    // words: an empty text must not pass for a whole boot text. A text whose
+    // first byte is a NUL is one that secdump has not completed. Whether
+    // the bytes read were one text, not parts of two, is the caller's to
+    // ask of the source once next() has given End or Refused.
     Next next();
 
     // The block's words are the low 16 bits of each number read.
@@ -69,20 +66,14 @@ private:
     bool readWords(std::span<std::uint16_t> words, bool& lastWordAsWritten);
     bool readChecksumLine(std::size_t wordCount, std::uint16_t& checksum);
     std::string wordName(std::size_t index, std::size_t count) const;
-    // Both set the refusal; a text whose source reads otherwise a second
-    // time, or that ended early, is refused for that, whatever the reading
-    // made of its end.
+    // Both set the refusal; a text that ended early is refused for that,
+    // whatever the reading made of its end.
     Next refuse(std::uint64_t line, std::string reason);
     bool fail(std::uint64_t line, std::string reason); // returns false
-    // The source read a second time, once: false, with the refusal set,
-    // when it did not read alike.
-    bool readAgainAlike(bool throughTheEnd);
 
-    ByteSource& source_;
     TextScanner scanner_;
     bool blockRead_ = false;
     bool wordRead_ = false; // by a block of length 1 or more
-    bool readAgain_ = false;
     Token token_;
     LoaderBlock block_;
     BootTextRefusal refusal_;

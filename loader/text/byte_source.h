@@ -25,18 +25,19 @@ struct SecondReading {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Fills some of `into`, and says how much or why not.
+    // Fills some of `into` (never empty), and says how much or why not.
     virtual SourceRead read(std::span<char> into) = 0;
-    // Asked once, when the text has ended or is refused: whether the source,
-    // read again from its start through as many bytes as read() handed out,
-    // gives the same bytes, and with `throughTheEnd` also ends there. Only
-    // then was what was read one text, not parts of two. Nothing is read
-    // after it. Bytes in memory always read alike.
-    virtual SecondReading readAgain(bool throughTheEnd) {
-        static_cast<void>(throughTheEnd);
-        return {};
-    }
+    // Asked once, when the reading of the text has ended, by a refusal or
+    // at its end: whether the source, read again from its start through as
+    // many bytes as read() handed out, gives the same bytes, and, where
+    // read() found the end, still ends there. Only then was what was read
+    // one text, not parts of two. Nothing is read after it. Bytes in
+    // memory always read alike.
+    virtual SecondReading readAgain() { return {}; }
 };
+
+// A text whose read failed, refused with the host's reason.
+inline std::string readFailure(const std::string& reason) { return "reading the text failed: " + reason; }
 
 class MemorySource final : public ByteSource {
 public:

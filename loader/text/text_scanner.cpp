@@ -31,13 +31,9 @@ std::string controlCharacterReason(unsigned char byte) {
            " is a control character, which no boot text holds";
 }
 
-std::string readFailure(const std::string& failure) { return "reading the text failed: " + failure; }
-
 } // namespace
 
-TextScanner::TextScanner(ByteSource& source, std::uint64_t firstLine) : source_(source), line_(firstLine) {
-    hideUnchecked(true);
-}
+TextScanner::TextScanner(ByteSource& source) : source_(source) { hideUnchecked(true); }
 
 TextScanner::~TextScanner() {
     end_ = 0;

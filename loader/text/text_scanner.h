@@ -69,7 +69,7 @@ public:
     // allocating.
     static constexpr std::size_t BUFFER_SIZE = 131072;
 
-    explicit TextScanner(ByteSource& source, std::uint64_t firstLine = 1);
+    explicit TextScanner(ByteSource& source);
     ~TextScanner();
     TextScanner(const TextScanner&) = delete;
     TextScanner& operator=(const TextScanner&) = delete;

@@ -1,21 +1,33 @@
 // The simulated board's host file calls where POSIX gives them a way to go
-// wrong: writes that signals interrupt, and a program started without its
-// standard descriptors.
+// wrong: writes that signals interrupt or a file-size limit refuses, a
+// status that cannot be read, and a program started without its standard
+// descriptors.
+#include "expected_boot_text.h"
+#include "failing_calls.h"
 #include "host/board_files.h"
+#include "hostload_runner.h"
 #include "interrupting_signals.h"
 #include "simulated_driver.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace board;
+using test_support::BoardDir;
+using test_support::LoadRun;
 
 namespace {
+
+// Two words at 0x800, byte 0x1000 of a memory file of 0x1000 words on.
+const std::vector<std::uint16_t> HIGH_WORDS = {0x1234, 0x5678};
+const std::string HIGH_TEXT = test_support::expectedSection(".text", 0x800, 0, HIGH_WORDS);
 
 // The board's one loop for the host's writes and reads goes on after a
 // write that a signal cut short or interrupted before it began: every byte
@@ -100,6 +112,71 @@ TEST(BoardFiles, AProgramWithoutAStandardDescriptorKeepsItFree) {
         EXPECT_TRUE(test_support::readFile(dir.file("journal.txt"))
                         .starts_with("evmdsk54x_open port=0x378 2 1 1 -> 1\n"));
     }
+}
+
+// A file-size limit (`ulimit -f`) below the byte a write starts at, for as
+// long as it lives, with SIGXFSZ ignored, as a shell that sets the limit
+// may leave it; the programs started meanwhile inherit both.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : ignoredBefore_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, ignoredBefore_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*ignoredBefore_)(int);
+};
+
+// A memory file that takes no more words: the board says that the write
+// failed, and the load fails there, never starting the DSP on the zeros
+// the file still holds.
+TEST(BoardFiles, AWriteTheMemoryFileCannotTakeFailsTheLoad) {
+    BoardDir board;
+    test_support::writeFile(board.memoryPath(), std::string(0x2000, '\0')); // sized before the limit
+    LoadRun run;
+    {
+        const FileSizeLimit limit(0x1000);
+        run = board.load(HIGH_TEXT, {{"EVMDSK54X_MEMORY_WORDS", "0x1000"}});
+    }
+    EXPECT_EQ(run.status, test_support::hostExitStatus(-1));
+    EXPECT_TRUE(run.output.ends_with("Destination Address: 0x800\n\n -- failed")) << run.output;
+    ASSERT_FALSE(run.journal.empty());
+    EXPECT_EQ(run.journal.back(), "evmdsk54x_hpi_write hpi=18512 count=2 dest=0x800 0 0 -> 0");
+    const std::vector<std::uint16_t> memory = board.memory();
+    ASSERT_EQ(memory.size(), 0x1000u);
+    EXPECT_EQ(memory[0x7F], 0); // not started
+}
+
+// A memory file whose size cannot be read is refused: taken for an empty
+// one, a memory that a board of another size wrote would be resized.
+TEST(BoardFiles, AMemoryFileWhoseSizeCannotBeReadIsRefused) {
+    BoardDir board;
+    const std::string older(0x200, '\x5A'); // 0x100 words, of another board
+    test_support::writeFile(board.memoryPath(), older);
+    test_support::ProcessOptions options = board.options({{"EVMDSK54X_MEMORY_WORDS", "0x1000"}});
+    // The open's own look at the file goes through; the size's fails.
+    test_support::failCall(options, {"fstat", EIO, "dsp.mem", -1, 1});
+    test_support::writeFile(board.dir().path() / "boot.c", HIGH_TEXT);
+    const LoadRun run = board.run({"boot.c"}, options);
+    EXPECT_EQ(run.status, test_support::hostExitStatus(-1));
+    EXPECT_EQ(run.journal, std::vector<std::string>{"evmdsk54x_open port=0x378 2 1 1 -> -1"});
+    // The board's reason, then hostload's line for the step that failed.
+    const std::vector<std::string> said = test_support::lines(run.errors);
+    ASSERT_GE(said.size(), 2U) << run.errors;
+    EXPECT_EQ(said[said.size() - 2], "evmdsk54x: cannot use the memory file " + board.memoryPath() +
+                                         " named by EVMDSK54X_MEMORY: its size cannot be read");
+    EXPECT_EQ(said.back(), "hostload: evmdsk54x_open failed");
+    EXPECT_EQ(test_support::readFile(board.memoryPath()), older);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the environment of a hostload run.
 #include "expected_boot_text.h"
 #include "hostload_runner.h"
+#include "port_values.h"
 #include "settings/board_settings.h"
 #include "simulated_board.h"
 #include "simulated_driver.h"
@@ -22,33 +23,13 @@ using namespace test_support;
 
 namespace {
 
+const std::string PORT_WANTED =
+    "a port's I/O base address, in hexadecimal after 0x (0x278) or in decimal without a "
+    "leading zero (632), from 1 to 0xFFFF";
+
+// The one table of port values that HOSTLOAD_PORT is held to as well.
 TEST(BoardPort, TheSettingIsAPortBaseOfSixteenBitsInDecimalOrHexadecimal) {
-    struct Case {
-        std::string value;
-        std::optional<std::uint16_t> port; // nullopt: refused
-    };
-    const std::vector<Case> cases = {
-        {"", 0x378}, // empty counts as unset
-        {"0x278", 0x278},
-        {"0X3BC", 0x3BC},
-        {"0xd010", 0xD010},
-        {"888", 0x378},
-        {"0888", 888}, // decimal, never octal
-        {"1", 1},
-        {"0x1", 1},
-        {"65535", 0xFFFF},
-        {"0xFFFF", 0xFFFF},
-        {"0", std::nullopt},
-        {"0x0", std::nullopt},
-        {"65536", std::nullopt},
-        {"0x10000", std::nullopt},
-        {"0x100000000000378", std::nullopt}, // not cut to its low 16 bits
-        {"-1", std::nullopt},
-        {"0x", std::nullopt},
-        {"378h", std::nullopt},
-        {" 0x278", std::nullopt},
-    };
-    for (const Case& c : cases) {
+    for (const PortValue& c : PORT_VALUES) {
         SCOPED_TRACE("EVMDSK54X_PORT=" + c.value);
         const auto result = readBoardSettings(environmentOf({{"EVMDSK54X_PORT", c.value}}));
         if (c.port) {
@@ -59,8 +40,7 @@ TEST(BoardPort, TheSettingIsAPortBaseOfSixteenBitsInDecimalOrHexadecimal) {
             const auto* error = std::get_if<SettingError>(&result);
             ASSERT_TRUE(error);
             EXPECT_EQ(error->message,
-                      "evmdsk54x: bad value \"" + c.value +
-                          "\" for EVMDSK54X_PORT: a port's I/O base address from 1 to 0xFFFF");
+                      "evmdsk54x: bad value \"" + c.value + "\" for EVMDSK54X_PORT: " + PORT_WANTED);
         }
     }
 }
@@ -165,11 +145,11 @@ TEST(BoardPort, AHostloadRunFindsTheBoardOnlyWhereItsSettingPutsIt) {
     const std::vector<Case> cases = {
         {"888", ""},
         {"0x0378", ""},
+        // A hexadecimal port with its x left out, refused rather than read as decimal 378.
+        {"0378", "evmdsk54x: bad value \"0378\" for EVMDSK54X_PORT: " + PORT_WANTED},
         {"0x278",
          "evmdsk54x: no board at port 0x378: the simulated board answers at port 0x278 (EVMDSK54X_PORT)"},
-        {"0x10378",
-         "evmdsk54x: bad value \"0x10378\" for EVMDSK54X_PORT: a port's I/O base address from 1 to "
-         "0xFFFF"},
+        {"0x10378", "evmdsk54x: bad value \"0x10378\" for EVMDSK54X_PORT: " + PORT_WANTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("EVMDSK54X_PORT=" + c.port);

@@ -247,6 +247,24 @@ TEST(SecdumpBootTextFile, AClosedStandardOutputTakesNothingIn) {
     EXPECT_EQ(dump.bootText(), small.text);
 }
 
+// Standard input and output closed together (`secdump prog.out <&- >&-`):
+// both held on the null device, so that the image opened next takes
+// neither. The prompt's answer is the null device's end, which ends the
+// run with 1, and nothing fails to be written; the image and the boot
+// text beside it are as they were.
+TEST(SecdumpBootTextFile, StandardInputAndOutputClosedTogetherAreHeldOnTheNullDevice) {
+    const SmallImage small;
+    DumpDir dump(small.bytes);
+    ProcessOptions options = secdumpOptions("", dump.dir.path().string());
+    options.closedDescriptors = {0, 1};
+    const ProcessResult run = runProcess(SECDUMP_EXE, {"prog.out"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.find("cannot write"), std::string::npos) << run.errors;
+    EXPECT_TRUE(readFile(dump.dir.path() / "prog.out") ==
+                std::string(small.bytes.begin(), small.bytes.end()));
+    EXPECT_EQ(dump.bootText(), OLD_TEXT);
+}
+
 // Standard output and standard error closed together: both held on the
 // null device while the run waits at its prompt, and the text whole.
 TEST(SecdumpBootTextFile, StandardOutputAndErrorClosedTogetherAreHeldOnTheNullDevice) {

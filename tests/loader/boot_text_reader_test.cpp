@@ -1,6 +1,7 @@
 // The boot text reader on small texts, where a fault shows more plainly
 // than in a whole load.
 #include "boot_text/boot_text_writer.h"
+#include "damaged_blocks.h"
 #include "text/boot_text_reader.h"
 #include "trickle_source.h"
 #include "two_blocks.h"
@@ -15,7 +16,6 @@
 #include <ostream>
 
 using namespace hostload;
-using test_support::replaced;
 using test_support::TrickleSource;
 using test_support::TWO_BLOCKS;
 using test_support::withCrLf;
@@ -72,8 +72,6 @@ std::string block(const std::string& opener, const std::string& dest, const std:
 const ReadBlock FIRST{0x80, {0xFF00, 0x00FF, 0x8000, 0x7FFF, 0x0080, 0x0043}};
 const ReadBlock SECOND{0x86, {0x1234}};
 
-const std::string CHANGED_WHILE_READ =
-    "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
 const std::string NOT_COMPLETED =
     "this boot text was not completed (the secdump run that wrote it stopped): run secdump again";
 
@@ -125,6 +123,12 @@ TEST(BootTextReader, EachLimitTakesItsLargestValueAndRefusesTheNext) {
          ReadBlock{0xFFFFFFFF, {1}}, ""},
         {"past the highest", block(opener, "0x100000000", "0x0001,", "0x1 (1)", "0x   1"), std::nullopt,
          "the destination \"0x100000000\" does not fit in 32 bits"},
+        {"a last word at the highest address",
+         block(opener, "0xFFFFFFFE", "0x0001,  0x0002,", "0x2 (2)", "0x   3"), ReadBlock{0xFFFFFFFE, {1, 2}},
+         ""},
+        {"a last word past it", block(opener, "0xFFFFFFFF", "0x0001,  0x0002,", "0x2 (2)", "0x   3"),
+         std::nullopt,
+         "the block runs past the last address 0xFFFFFFFF: its last word would be at 0x100000000"},
         {"a checksum of four digits", block(opener, "0x10", "0xABCD,", "0x1 (1)", "0xabcd"),
          ReadBlock{0x10, {0xABCD}}, ""},
         {"a checksum of five", block(opener, "0x10", "0xABCD,", "0x1 (1)", "0x0ABCD"), std::nullopt,
@@ -155,9 +159,10 @@ TEST(BootTextReader, EachLimitTakesItsLargestValueAndRefusesTheNext) {
             ADD_FAILURE() << "loaded";
         } else {
             EXPECT_EQ(all.refusal->reason, c.reason);
-            const std::uint64_t line = c.reason.starts_with("the length")        ? 2
-                                       : c.reason.starts_with("the destination") ? 3
-                                                                                 : 8;
+            const std::uint64_t line =
+                c.reason.starts_with("the length")                                             ? 2
+                : c.reason.starts_with("the destination") || c.reason.starts_with("the block") ? 3
+                                                                                               : 8;
             EXPECT_EQ(all.refusal->line, line);
             EXPECT_TRUE(all.blocks.empty());
         }
@@ -353,73 +358,14 @@ TEST(BootTextReader, RefusalsNameTheSameLineWithCrLf) {
 // Each way a block can be damaged, refused on its line for what is wrong,
 // with nothing of the block it stands in read.
 TEST(BootTextReader, DamagedBlocksAreRefusedOnTheirLine) {
-    struct Case {
-        std::string text;
-        bool firstBlockRead;
-        std::uint64_t line;
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
-        {replaced(TWO_BLOCKS, "(6)", "(7)"), false, 3,
-         "the decimal length \"(7)\" does not match the length 0x6 (6)"},
-        {replaced(TWO_BLOCKS, "(6)", "(66"), false, 3,
-         "the decimal length \"(66\" does not match the length 0x6 (6)"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0xG (6)"), false, 3,
-         "the length \"0xG\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "-6 (6)"), false, 3,
-         "the length \"-6\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0x4E21 (20001)"), false, 3,
-         "the length 0x4E21 is more than 20000 words"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0xFFFFFFFF (-1)"), false, 3,
-         "the length 0xFFFFFFFF is more than 20000 words"},
-        {replaced(TWO_BLOCKS, "0x80", "0x8Z"), false, 4,
-         "the destination \"0x8Z\" is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x80\n", "0x100000000\n"), false, 4,
-         "the destination \"0x100000000\" does not fit in 32 bits"},
-        {replaced(TWO_BLOCKS, "0x7FFF", "0x7FFG"), false, 7, "word 5 of 6 is not a hexadecimal number"},
-        // A number ends at an x that does not follow its first character, a lone 0.
-        {replaced(TWO_BLOCKS, "0x0080", "10x80"), false, 8, "word 6 of 6 is not a hexadecimal number"},
-        {replaced(TWO_BLOCKS, "0x  C3", "0x  C4"), false, 10,
-         "the checksum line gives 0xC4 but the block's words give 0xC3"},
-        {replaced(TWO_BLOCKS, "0x  C3", "0xC3 C3"), false, 10,
-         "the checksum line does not hold a 16-bit hexadecimal checksum"},
-        {replaced(TWO_BLOCKS, "0x  C3", "00  C3"), false, 10,
-         "the checksum line does not hold a 16-bit hexadecimal checksum"},
-        {replaced(TWO_BLOCKS, "0x6 (6)", "0x5 (5)"), false, 8,
-         "the block's 5 words are followed by \"0x0043,\", not by its checksum line"},
-        {replaced(TWO_BLOCKS, "length = 0x6", "lengthxxxxxxxxxxxxxxxxxxxxxxxxxx = 0x6"), false, 3,
-         "expected \"length\" but found \"lengthxxxxxxxxxxxxx...\""},
-        {replaced(TWO_BLOCKS, "space = 0\n    \n0xFF00", "spaCe = 0\n    \n0xFF00"), false, 5,
-         "expected \"space\" but found \"spaCe\""},
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x0043")), false, 8,
-         "word 6 of 6 is missing: the text ends first"},
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find(" (6)")), false, 3, "the block header ends early"},
-        // A file cut short inside its last word, where no checksum line shows it.
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5), true, 17,
-         "the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a text cut short"},
-        {replaced(TWO_BLOCKS, "0x0080",
-                  std::string("0x00\0"
-                              "80",
-                              7)),
-         false, 8, "the byte 0x00 is a control character, which no boot text holds"},
-        {"Section = .text\n", false, 2, "the block header ends early"},
-        // A byte no boot text holds right behind a block's last word: not even that block is written.
-        {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 7) + std::string(1, '\0'), true, 17,
-         "the byte 0x00 is a control character, which no boot text holds"},
-        // The further block of a section whose src_addr line is damaged is
-        // not passed over.
-        {replaced(TWO_BLOCKS, "\n\nsrc_addr", "\n\nsrc_adr"), true, 13,
-         "a \"length\" line outside a block: the block's src_addr line is missing or damaged"},
-        {replaced(TWO_BLOCKS, "0x1234,", "0x1235,"), true, 19,
-         "the checksum line gives 0x1234 but the block's words give 0x1235"},
-    };
-    for (const Case& c : cases) {
+    const std::vector<ReadBlock> blocks = {FIRST, SECOND};
+    for (const test_support::DamagedText& c : test_support::damagedTexts()) {
         SCOPED_TRACE(c.reason);
         const ReadAll all = readAll(c.text);
         ASSERT_TRUE(all.refusal);
         EXPECT_EQ(all.refusal->line, c.line);
         EXPECT_EQ(all.refusal->reason, c.reason);
-        EXPECT_EQ(all.blocks, c.firstBlockRead ? std::vector<ReadBlock>{FIRST} : std::vector<ReadBlock>{});
+        EXPECT_EQ(all.blocks, std::vector<ReadBlock>(blocks.begin(), blocks.begin() + c.blocksBefore));
     }
 }
 
@@ -576,75 +522,6 @@ TEST(BootTextReader, AReadErrorIsRefusedNotTakenForTheEnd) {
     }
 }
 
-// A text in memory whose second reading says what the test wants, and
-// which remembers how it was asked.
-class ReadAgainSource final : public ByteSource {
-public:
-    ReadAgainSource(std::string_view text, SecondReading verdict)
-        : bytes_(text), verdict_(std::move(verdict)) {}
-    SourceRead read(std::span<char> into) override { return bytes_.read(into); }
-    SecondReading readAgain(bool throughTheEnd) override {
-        asked_.push_back(throughTheEnd);
-        return verdict_;
-    }
-    const std::vector<bool>& asked() const { return asked_; }
-
-private:
-    MemorySource bytes_;
-    SecondReading verdict_;
-    std::vector<bool> asked_;
-};
-
-// The second reading is made once: at the end of a text, through its end,
-// before the text counts as whole; at any other refusal through what was
-// read. What it finds comes before anything the reading made of the text.
-TEST(BootTextReader, TheSecondReadingDecidesBeforeAnythingElse) {
-    using Verdict = SecondReading::Verdict;
-    const SecondReading alike{Verdict::Alike, {}};
-    const SecondReading changed{Verdict::Changed, {}};
-    const SecondReading failed{Verdict::Failed, std::strerror(EIO)};
-    const std::string readFailed = std::string("reading the text failed: ") + std::strerror(EIO);
-    std::string badChecksum = TWO_BLOCKS;
-    badChecksum.replace(badChecksum.find("0x  C3"), 6, "0x  C4");
-    const std::string checksumRefused = "the checksum line gives 0xC4 but the block's words give 0xC3";
-    const std::string noBlock = "the text holds no block (no \"Section\" line): it is not a boot text, or an "
-                                "empty one from a secdump run that failed or is still at its prompt";
-    const std::string notText = TWO_BLOCKS.substr(0, 20) + '\x01' + TWO_BLOCKS.substr(20);
-    struct Case {
-        std::string what;
-        std::string text;
-        SecondReading verdict;
-        std::optional<BootTextRefusal> refusal; // none: the text ends well
-        bool throughTheEnd;
-    };
-    const std::vector<Case> cases = {
-        {"whole, alike", TWO_BLOCKS, alike, std::nullopt, true},
-        {"whole, changed", TWO_BLOCKS, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, true},
-        {"whole, second reading failed", TWO_BLOCKS, failed, BootTextRefusal{WHOLE_TEXT, readFailed}, true},
-        {"no block, alike", "text\n", alike, BootTextRefusal{WHOLE_TEXT, noBlock}, true},
-        {"no block, changed", "text\n", changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, true},
-        {"damaged block, alike", badChecksum, alike, BootTextRefusal{10, checksumRefused}, false},
-        {"damaged block, changed", badChecksum, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
-         false},
-        {"damaged block, failed", badChecksum, failed, BootTextRefusal{WHOLE_TEXT, readFailed}, false},
-        {"a control character, changed", notText, changed, BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ},
-         false},
-        {"not completed, changed", '\0' + TWO_BLOCKS.substr(1), changed,
-         BootTextRefusal{WHOLE_TEXT, CHANGED_WHILE_READ}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ReadAgainSource source(c.text, c.verdict);
-        const ReadAll all = readAll(source);
-        EXPECT_EQ(source.asked(), std::vector<bool>{c.throughTheEnd});
-        ASSERT_EQ(all.refusal.has_value(), c.refusal.has_value()) << (all.refusal ? all.refusal->reason : "");
-        if (c.refusal) {
-            EXPECT_EQ(all.refusal->line, c.refusal->line);
-            EXPECT_EQ(all.refusal->reason, c.refusal->reason);
-        }
-    }
-}
-
 // secdump writes a NUL as the text's first byte until the run completes:
 // only there is a NUL the sign of a text not completed.
 TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
@@ -681,22 +558,36 @@ TEST(BootTextReader, ATextThatBeginsWithANulWasNotCompleted) {
     }
 }
 
-// Line numbers past 2^32, as a counter of 32 bits would wrap them: the text
-// is numbered from a line just short of 2^32 on, and its refusal lands
-// beyond, on a line that follows hundreds of lines read whole.
+// 2^32 empty lines, then a text: line numbers past 32 bits, with no more
+// than a buffer of them in memory at a time.
+class FarLinesSource final : public ByteSource {
+public:
+    FarLinesSource(std::uint64_t lines, std::string_view text) : linesLeft_(lines), text_(text) {}
+    SourceRead read(std::span<char> into) override {
+        if (linesLeft_ == 0)
+            return text_.read(into);
+        const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), linesLeft_));
+        std::memset(into.data(), '\n', bytes);
+        linesLeft_ -= bytes;
+        return {bytes, {}};
+    }
+
+private:
+    std::uint64_t linesLeft_;
+    MemorySource text_;
+};
+
+// Where a counter of 32 bits would wrap: the refusal lands past 2^32, on a
+// line that follows hundreds of lines read whole.
 TEST(BootTextReader, LineNumbersPassTwoToTheThirtyTwo) {
-    constexpr std::uint64_t FIRST = (std::uint64_t{1} << 32) - 3;
+    constexpr std::uint64_t EMPTY_LINES = std::uint64_t{1} << 32;
     const auto [text, blocks] = largeBlocks();
     const std::string damaged = text + "length";
-    MemorySource source(damaged);
-    auto reader = std::make_unique<BootTextReader>(source, FIRST); // its buffers are large
-    std::size_t read = 0;
-    auto next = reader->next();
-    for (; next == BootTextReader::Next::Block; next = reader->next())
-        ++read;
-    ASSERT_EQ(next, BootTextReader::Next::Refused);
-    EXPECT_EQ(read, blocks.size());
-    EXPECT_EQ(reader->refusal().line, FIRST + lineAt(damaged, damaged.size()) - 1);
+    FarLinesSource source(EMPTY_LINES, damaged);
+    const ReadAll all = readAll(source);
+    EXPECT_EQ(all.blocks, blocks);
+    ASSERT_TRUE(all.refusal);
+    EXPECT_EQ(all.refusal->line, EMPTY_LINES + lineAt(damaged, damaged.size()));
 }
 
 } // namespace

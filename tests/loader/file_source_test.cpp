@@ -3,9 +3,9 @@
 #include "host/file_calls.h"
 #include "host/file_source.h"
 #include "host_expectations.h"
+#include "load/text_check.h"
 #include "process_runner.h"
 #include "temp_dir.h"
-#include "text/boot_text_reader.h"
 #include "two_blocks.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace hostload;
 using test_support::TWO_BLOCKS;
@@ -71,6 +72,25 @@ std::string anotherBuildOf(std::string text) {
 
 const std::string CHANGED_WHILE_READ =
     "the file changed while it was read (a secdump run writing it, say): load it again once it is complete";
+
+// The file's source, and a change made to the file once its first read is
+// done: the reader reads on, and reads the text again, with the change.
+class ChangedAfterTheFirstRead final : public ByteSource {
+public:
+    ChangedAfterTheFirstRead(FileSource& file, std::function<void()> change)
+        : file_(file), change_(std::move(change)) {}
+    SourceRead read(std::span<char> into) override {
+        SourceRead got = file_.read(into);
+        if (change_)
+            std::exchange(change_, nullptr)();
+        return got;
+    }
+    SecondReading readAgain() override { return file_.readAgain(); }
+
+private:
+    FileSource& file_;
+    std::function<void()> change_;
+};
 
 TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
     const std::string text = longText();
@@ -133,62 +153,63 @@ TEST(FileSource, ATextThatChangesOnDiskWhileItIsReadIsRefused) {
         auto opened = FileSource::open(path.string());
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
         const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
-        auto reader = std::make_unique<BootTextReader>(*source); // its buffers are large
-        // The first block is read, then the file changes under the reader.
-        ASSERT_EQ(reader->next(), BootTextReader::Next::Block);
-        c.change(path);
-        auto next = reader->next();
-        while (next == BootTextReader::Next::Block)
-            next = reader->next();
-        EXPECT_EQ(next == BootTextReader::Next::Refused ? reader->refusal().reason : "", c.refusal);
+        // The first read brings the first blocks, then the file changes under the reader.
+        ChangedAfterTheFirstRead changing(*source, [&] { c.change(path); });
+        const auto checked = checkBootText(changing);
+        const auto* refusal = std::get_if<BootTextRefusal>(&checked);
+        EXPECT_EQ(refusal ? refusal->reason : "", c.refusal);
         if (c.refusal == CHANGED_WHILE_READ) {
-            EXPECT_EQ(reader->refusal().line, WHOLE_TEXT);
+            EXPECT_EQ(refusal->line, WHOLE_TEXT);
         }
     }
 }
 
 // The second reading itself: through the bytes handed out, piece by piece,
-// and through the end only when asked.
+// and through the end once a read has found it.
 TEST(FileSource, TheSecondReadingComparesEveryByteHandedOutAndTheEnd) {
     const std::string text = longText();
     using Verdict = SecondReading::Verdict;
     struct Case {
         std::string what;
         std::size_t read; // bytes read before the change
+        bool endFound;    // and then a read that found the end
         std::string now;  // the file's bytes after it
-        Verdict throughWhatWasRead;
-        Verdict throughTheEnd;
+        Verdict verdict;
     };
     std::string lastByteChanged = text;
     lastByteChanged.back() = ' ';
     std::string firstByteChanged = text;
     firstByteChanged.front() = 's';
     const std::vector<Case> cases = {
-        {"unchanged", text.size(), text, Verdict::Alike, Verdict::Alike},
-        {"a byte more", text.size(), text + " ", Verdict::Alike, Verdict::Changed},
-        {"a byte less", text.size(), text.substr(0, text.size() - 1), Verdict::Changed, Verdict::Changed},
-        {"its last byte", text.size(), lastByteChanged, Verdict::Changed, Verdict::Changed},
-        {"its first byte", text.size(), firstByteChanged, Verdict::Changed, Verdict::Changed},
-        {"its last byte, not yet read", text.size() - 1, lastByteChanged, Verdict::Alike, Verdict::Changed},
-        {"nothing read, then written", 0, text, Verdict::Alike, Verdict::Changed},
+        {"unchanged", text.size(), true, text, Verdict::Alike},
+        {"a byte more, the end not yet found", text.size(), false, text + " ", Verdict::Alike},
+        {"a byte more", text.size(), true, text + " ", Verdict::Changed},
+        {"a byte less", text.size(), false, text.substr(0, text.size() - 1), Verdict::Changed},
+        {"its last byte", text.size(), false, lastByteChanged, Verdict::Changed},
+        {"its first byte", text.size(), true, firstByteChanged, Verdict::Changed},
+        {"its last byte, not yet read", text.size() - 1, false, lastByteChanged, Verdict::Alike},
+        {"empty when read, then written", 0, true, text, Verdict::Changed},
+        {"nothing read, then written", 0, false, text, Verdict::Alike},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_support::TempDir dir;
         const auto path = dir.path() / "boot.c";
-        test_support::writeFile(path, c.read == 0 ? std::string() : text);
+        test_support::writeFile(path, c.endFound ? text.substr(0, c.read) : text);
         auto opened = FileSource::open(path.string());
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileSource>>(opened));
         const auto source = std::move(std::get<std::unique_ptr<FileSource>>(opened));
-        std::vector<char> into(c.read);
+        std::vector<char> into(c.read + 1);
         for (std::size_t done = 0; done < c.read;) {
-            const SourceRead got = source->read(std::span(into).subspan(done));
+            const SourceRead got = source->read(std::span(into).subspan(done, c.read - done));
             ASSERT_GT(got.bytes, 0u) << got.failure;
             done += got.bytes;
         }
+        if (c.endFound) {
+            ASSERT_EQ(source->read(std::span(into).subspan(c.read)).bytes, 0u);
+        }
         test_support::writeFile(path, c.now);
-        EXPECT_EQ(source->readAgain(false).verdict, c.throughWhatWasRead);
-        EXPECT_EQ(source->readAgain(true).verdict, c.throughTheEnd);
+        EXPECT_EQ(source->readAgain().verdict, c.verdict);
     }
 }
 

@@ -116,6 +116,10 @@ TEST(HostloadCheck, RefusesWhatALoadRefuses) {
         {TWO_BLOCKS.substr(0, TWO_BLOCKS.find("0x1234,") + 5),
          "boot.c, line 17: the text ends in word 1 of 1, which is not written whole as \"0xHHHH,\", as in a "
          "text cut short"},
+        // Written by no load: --check must not pass it as a range past 32 bits.
+        {replaced(TWO_BLOCKS, "0x80\n", "0xFFFFFFFB\n"),
+         "boot.c, line 4: the block runs past the last address 0xFFFFFFFF: its last word would be at "
+         "0x100000000"},
         {"", "boot.c: the text holds no block (no \"Section\" line): it is not a boot text, or an empty one "
              "from a secdump run that failed or is still at its prompt"},
         {'\0' + TWO_BLOCKS.substr(1), "boot.c: this boot text was not completed (the secdump run that wrote "

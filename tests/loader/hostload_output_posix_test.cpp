@@ -117,4 +117,25 @@ TEST(HostloadOutput, AStandardOutputThatCannotBeWrittenIsTold) {
     }
 }
 
+// A standard output that fails once and would then take writes again:
+// nothing is written to it after the failure, not even the line of a
+// driver that ends hostload during a call, and the failure is told.
+TEST(HostloadOutput, NothingIsWrittenAfterAFailedWriteNotEvenTheLastLine) {
+    BoardDir board;
+    writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);
+    ProcessOptions options = board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_EXIT", "0"}});
+    FailingCall write;
+    write.call = "write";
+    write.error = EIO;
+    write.descriptor = 1;
+    write.failing = 1;
+    failCall(options, write);
+    const LoadRun run = board.run({"boot.c"}, options);
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.ends_with(std::string("hostload: cannot write to standard output: ") +
+                                     std::strerror(EIO) + "\n"))
+        << run.errors;
+}
+
 } // namespace

@@ -98,4 +98,19 @@ TEST(Hostload, ClosedStandardDescriptorsCannotTakeInTheBoardsMemory) {
     }
 }
 
+// Standard error closed, and held on the null device: a file that the
+// driver opens for writing when it is loaded (a log of its own) does not
+// take its place and receive what hostload says there.
+TEST(Hostload, AClosedStandardErrorTakesNoFileOfTheDriversIn) {
+    BoardDir board;
+    const std::string log = board.dir().file("driver.log");
+    const ProcessOptions options =
+        board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_LOG", log}});
+    // --version with a standard output that cannot be written, which is told on standard error.
+    const ProcessResult run =
+        runProcess("/bin/sh", {"-c", "exec \"$0\" --version >/dev/full 2>&-", HOSTLOAD_EXE}, options);
+    EXPECT_EQ(run.status, hostExitStatus(-1));
+    EXPECT_EQ(readFile(log), "");
+}
+
 } // namespace

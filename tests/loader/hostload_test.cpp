@@ -521,7 +521,7 @@ TEST(Hostload, WithoutAMemoryFileTheMemoryLivesForOneRun) {
 // port is refused before any driver call.
 TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
     const std::string wanted = "the I/O base address of the board's port is wanted, in hexadecimal after 0x "
-                               "(0x278) or in decimal, from 1 to 0xFFFF";
+                               "(0x278) or in decimal without a leading zero (632), from 1 to 0xFFFF";
     const auto openFailedAt = [](const std::string& port, const std::string& others) {
         return "\n**   Initializing DSK communication channel!! Error:\nevmdsk54x_open failed\n"
                "The board was looked for at port " +
@@ -548,7 +548,8 @@ TEST(Hostload, TheBoardsPortComesFromHostloadPort) {
         {"65536", "", ""},
         {"99999999999999999999", "", ""},
         {"junk", "", ""},
-        {"3bc", "", ""}, // hexadecimal digits without 0x
+        {"3bc", "", ""},  // hexadecimal digits without 0x
+        {"0378", "", ""}, // hexadecimal with its x left out, never decimal 378
         {"0x", "", ""},
         {"0x1g", "", ""},
         {"-1", "", ""},
@@ -701,7 +702,7 @@ TEST(Hostload, EveryFailureIsAlsoOneLineOnStandardError) {
          {{"HOSTLOAD_PORT", "0x"}},
          {"hostload: bad value \"0x\" for HOSTLOAD_PORT: the I/O base address of the board's port is wanted, "
           "in "
-          "hexadecimal after 0x (0x278) or in decimal, from 1 to 0xFFFF"}},
+          "hexadecimal after 0x (0x278) or in decimal without a leading zero (632), from 1 to 0xFFFF"}},
     };
     BoardDir board;
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);

@@ -33,7 +33,9 @@
  * runs; such a held call, and every call for STAND_IN_CALL_MS=M, takes at
  * least M milliseconds (20 when held). It prints STAND_IN_PRINT's value on
  * standard output through the C runtime in evmdsk54x_hpi_write, as a
- * driver that talks to its user may. */
+ * driver that talks to its user may. When it is loaded it opens
+ * STAND_IN_LOG's file for appending and keeps it open, as a driver that
+ * keeps a log may. */
 #include "stand_in_pause.h"
 
 #include <stdint.h>
@@ -108,6 +110,14 @@ static void endWhenTold(void) {
 #endif
 }
 #endif
+
+/* Opened when the library is loaded, before any of its functions is called. */
+static FILE* keptLog;
+__attribute__((constructor)) static void openTheLogWhenTold(void) {
+    const char* path = getenv("STAND_IN_LOG");
+    if (path)
+        keptLog = fopen(path, "a");
+}
 
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t setting1, int32_t setting2,
                                                      int32_t constant) {

@@ -9,6 +9,7 @@
  *   FAILING_CALL_FILE     only on a descriptor whose file's path ends so
  *   FAILING_CALL_FD       only on this descriptor
  *   FAILING_CALL_PASSING  this many such calls go through first
+ *   FAILING_CALL_FAILING  this many fail, then such calls go through again
  * Every other call goes to the next library's function, the C library's. */
 #include <dlfcn.h>
 #include <errno.h>
@@ -53,6 +54,11 @@ static int failsHere(const char* call, int descriptor) {
         ++passed;
         return 0;
     }
+    static unsigned long failed;
+    const char* failures = getenv("FAILING_CALL_FAILING");
+    if (failures && failed >= strtoul(failures, NULL, 10))
+        return 0;
+    ++failed;
     return 1;
 }
 

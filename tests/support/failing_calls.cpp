@@ -17,6 +17,7 @@ void failCall(ProcessOptions& options, const FailingCall& failing) {
     environment["FAILING_CALL_FILE"] = failing.file;
     environment["FAILING_CALL_FD"] = failing.descriptor < 0 ? "" : std::to_string(failing.descriptor);
     environment["FAILING_CALL_PASSING"] = failing.passing == 0 ? "" : std::to_string(failing.passing);
+    environment["FAILING_CALL_FAILING"] = failing.failing == 0 ? "" : std::to_string(failing.failing);
 }
 
 } // namespace test_support

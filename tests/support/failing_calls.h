@@ -18,6 +18,7 @@ struct FailingCall {
     std::string file;     // only on a descriptor whose file's path ends so; empty: any
     int descriptor = -1;  // only on this descriptor; -1: any
     unsigned passing = 0; // this many such calls go through first
+    unsigned failing = 0; // this many fail, then such calls go through again; 0: every one
 };
 
 // Makes the program that `options` starts fail as `failing` says.

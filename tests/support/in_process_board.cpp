@@ -1,18 +1,15 @@
 #include "in_process_board.h"
 
-#include <memory>
 #include <sstream>
 
 namespace test_support {
 
-BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWords) {
+BoardLoad loadOnSimulatedBoard(hostload::ByteSource& bootText, std::uint32_t memoryWords) {
     InProcessBoard driver(board::environmentOf({{"EVMDSK54X_MEMORY_WORDS", std::to_string(memoryWords)}}));
-    hostload::MemorySource source(bootText);
-    auto reader = std::make_unique<hostload::BootTextReader>(source); // its buffers are large
     std::ostringstream out;
     std::ostringstream warnings;
     hostload::BoardSession session(driver, out);
-    BoardLoad load{hostload::loadBootText(*reader, session, out, warnings),
+    BoardLoad load{hostload::loadBootText(bootText, session, out, warnings),
                    {},
                    {},
                    {},
@@ -24,6 +21,11 @@ BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWo
         for (std::uint32_t address = 0; address < memory->words(); ++address)
             load.memory.push_back(memory->read(address).value_or(0));
     return load;
+}
+
+BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWords) {
+    hostload::MemorySource source(bootText);
+    return loadOnSimulatedBoard(source, memoryWords);
 }
 
 } // namespace test_support

@@ -67,6 +67,7 @@ struct BoardLoad {
 
 // A boot text loaded by hostload's own loader onto an InProcessBoard of
 // `memoryWords` words.
+BoardLoad loadOnSimulatedBoard(hostload::ByteSource& bootText, std::uint32_t memoryWords);
 BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWords);
 
 } // namespace test_support

@@ -37,7 +37,8 @@ where="it and CPack's staging are left in the build directory"
 
 if [[ $kind == zip ]]; then
   zip=$made
-  folder=$(unzip -Z1 "$zip" | head -n 1 | cut -d/ -f1)
+  # sed reads the listing to its end: head would leave unzip to die of SIGPIPE, which pipefail reports.
+  folder=$(unzip -Z1 "$zip" | sed -n "1s|/.*||p")
   [[ $(unzip -Z1 "$zip" | grep -vc "^$folder/") == 0 ]] || fail "$(basename "$zip") does not unpack into one folder"
   listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||')
   for file in bin/secdump.exe bin/hostload.exe simulated-board/evmdsk54x.dll simulated-board/README.txt README.txt \

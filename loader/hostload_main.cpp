@@ -5,7 +5,6 @@
 #include "hostload_main.h"
 
 #include "driver/driver_exit_guard.h"
-#include "driver/driver_messages.h"
 #include "driver/library_driver.h"
 #include "host/file_calls.h"
 #include "host/file_source.h"
@@ -146,13 +145,12 @@ int load(std::ostream& out, const std::string& path, const hostload::SearchInput
         return EXIT_FAILED;
     }
     auto binding = hostload::bindDriver(inputs);
-    if (const auto* findings = std::get_if<std::vector<hostload::PlaceFinding>>(&binding)) {
+    if (!binding.library) {
         out << hostload::FIRST_STEP;
-        printFailure(out, path,
-                     {hostload::LoadFailure::Kind::BoardStep, hostload::bindingFailure(inputs, *findings)});
+        printFailure(out, path, {hostload::LoadFailure::Kind::BoardStep, binding.failure});
         return EXIT_FAILED;
     }
-    hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)), out);
+    hostload::LibraryDriver driver(std::move(binding), out);
     hostload::BootTextReader reader(*bootText);
     hostload::BoardSession board(driver, out, std::get<hostload::BoardPort>(port));
     const hostload::LoadResult result = hostload::loadBootText(reader, board, out);
@@ -183,7 +181,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
     // Only as the one word after the program name; anything else is a boot text's name.
     if (argc == 2 && first == "--version") {
         out << "hostload " DSK_VERSION "\n"
-            << hostload::driverChoice(inputs, hostload::bindDriver(inputs)) << portLine(portOfThisRun());
+            << hostload::bindDriver(inputs).choice << portLine(portOfThisRun());
         return EXIT_LOADED;
     }
     if (argc == 2 && first == "--help") {
@@ -199,7 +197,7 @@ int hostloadMain(int argc, const char* const* argv) {
     hostload::holdStandardDescriptors();
     hostload::StandardOutput output;
     std::ostream out(&output);
-    hostload::armDriverExitGuard(output);
+    const hostload::DriverExitGuard guard(output);
     int status = EXIT_FAILED;
     try {
         status = run(argc, argv, out);

@@ -10,7 +10,7 @@ BoardLoad loadOnSimulatedBoard(std::string_view bootText, std::uint32_t memoryWo
     hostload::MemorySource source(bootText);
     auto reader = std::make_unique<hostload::BootTextReader>(source); // its buffers are large
     std::ostringstream out;
-    hostload::BoardSession session(driver, out);
+    hostload::BoardSession session(driver, out, hostload::BoardPort{});
     BoardLoad load{hostload::loadBootText(*reader, session, out),
                    {},
                    {},

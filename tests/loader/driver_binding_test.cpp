@@ -184,7 +184,8 @@ TEST(DriverBinding, StandInsOfEitherConventionKeepTheStackOverAMillionCalls) {
 TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
     std::string tried;
-    for (const auto& [name, bytes] : {std::pair{"evmdsk54x_hpi_write", "@24"}, {"evmdsk54x_hpi_write_single", "@20"}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"evmdsk54x_hpi_write", "@24"}, {"evmdsk54x_hpi_write_single", "@20"}}) {
         const std::string decorated = std::string(name) + bytes;
         tried += std::string("  ") + name + " (looked up as " + name +
                  (HOST_HAS_STDCALL ? ", _" + decorated + ", " + decorated : "") + ")\n";
@@ -206,7 +207,9 @@ TEST(DriverBinding, ALibraryTheLoaderRefusesIsRefusedInItsWordsAndTheOtherWordSi
         bool wordSizeLine;
     };
     const Case cases[] = {
-        {"a text", {'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b', '\n'}, SAID_OF_THIS_HOST.anyBadImageMayBeOtherSize},
+        {"a text",
+         {'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b', '\n'},
+         SAID_OF_THIS_HOST.anyBadImageMayBeOtherSize},
         {"the other word size", test_support::libraryStart(OTHER_BITS), true},
     };
     for (const Case& c : cases) {
@@ -217,7 +220,8 @@ TEST(DriverBinding, ALibraryTheLoaderRefusesIsRefusedInItsWordsAndTheOtherWordSi
         ASSERT_EQ(said.size(), c.wordSizeLine ? 2u : 1u);
         const std::string head = "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " +
                                  displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
-        EXPECT_TRUE(said[0].starts_with(head) && said[0].size() > head.size()) << said[0]; // the loader's reason
+        EXPECT_TRUE(said[0].starts_with(head) && said[0].size() > head.size())
+            << said[0]; // the loader's reason
         if (c.wordSizeLine) {
             EXPECT_EQ(said[1], SAID_OF_THIS_HOST.otherWordSize);
         }
@@ -286,7 +290,8 @@ TEST(DriverBinding, TheChoiceNamesThePlaceAndALibraryThatSaysItIsTheSimulatedBoa
     inputs.simulatedBoard.reset();
     EXPECT_EQ(bindDriver(inputs).choice,
               "driver library: " + displayPath(STAND_IN_NAMED_DRIVER) +
-                  ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" + usable);
+                  ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" +
+                  usable);
 }
 
 } // namespace

@@ -22,10 +22,11 @@ const HostExpectations SAID_OF_THIS_HOST = {
     .dependencyMissing = "libstand_in_dependency.so: cannot open shared object file",
     .namesHoldControlCharacters = true,
     .hasQuickExit = true,
-    .otherWordSize = sizeof(void*) == 8 ? "It is a 32-bit library and this hostload is 64-bit: use a 64-bit build "
-                                          "of the driver, or a hostload built for 32 bits."
-                                        : "It is a 64-bit library and this hostload is 32-bit: use a 32-bit build "
-                                          "of the driver, or a hostload built for 64 bits.",
+    .otherWordSize = sizeof(void*) == 8
+                         ? "It is a 32-bit library and this hostload is 64-bit: use a 64-bit build "
+                           "of the driver, or a hostload built for 32 bits."
+                         : "It is a 64-bit library and this hostload is 32-bit: use a 32-bit build "
+                           "of the driver, or a hostload built for 64 bits.",
     .anyBadImageMayBeOtherSize = false,
 };
 

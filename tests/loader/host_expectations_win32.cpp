@@ -19,10 +19,11 @@ const HostExpectations SAID_OF_THIS_HOST = {
     .dependencyMissing = "(error 126): the DLL, or a DLL that it needs, is missing",
     .namesHoldControlCharacters = false,
     .hasQuickExit = false, // msvcrt has none
-    .otherWordSize = sizeof(void*) == 8 ? "If it is a 32-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
-                                          "-win32.zip with it: this one is 64-bit."
-                                        : "If it is a 64-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
-                                          "-win64.zip with it: this one is 32-bit.",
+    .otherWordSize = sizeof(void*) == 8
+                         ? "If it is a 32-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
+                           "-win32.zip with it: this one is 64-bit."
+                         : "If it is a 64-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
+                           "-win64.zip with it: this one is 32-bit.",
     .anyBadImageMayBeOtherSize = true,
 };
 
@@ -60,8 +61,9 @@ void addHostPlacesSaid(const std::filesystem::path& directory, const std::vector
         "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never searched)");
 #ifdef __i386__
     // What a 32-bit program sees as its system directory on 64-bit Windows.
-    expected.push_back("  (on 64-bit Windows this 32-bit hostload.exe sees SysWOW64 as its system directory: a "
-                       "DLL put in the 64-bit System32 is not seen)");
+    expected.push_back(
+        "  (on 64-bit Windows this 32-bit hostload.exe sees SysWOW64 as its system directory: a "
+        "DLL put in the 64-bit System32 is not seen)");
 #endif
 }
 

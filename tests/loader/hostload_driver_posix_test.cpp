@@ -91,9 +91,11 @@ TEST(HostloadDriver, AVersionedCopyIsNamedWithAdviceThatFindsItWhenFollowed) {
     std::filesystem::create_symlink("libevmdsk54x.so.1.0", directory / "libevmdsk54x.so.1");
     // One in a relative entry's directory, which is the current one's: never named.
     std::filesystem::create_directories(board.dir().path() / "relative");
-    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY, board.dir().path() / "relative" / "libevmdsk54x.so.9");
+    std::filesystem::copy_file(SIMULATED_BOARD_LIBRARY,
+                               board.dir().path() / "relative" / "libevmdsk54x.so.9");
     const std::map<std::string, std::string> settings = {
-        {"HOSTLOAD_DRIVER", ""}, {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
+        {"HOSTLOAD_DRIVER", ""},
+        {"LD_LIBRARY_PATH", "relative:" + directory.string() + ":" + directory.string()}};
     // The link and the file it leads to are one copy; the directory given
     // twice is looked in once.
     const std::string copy =
@@ -114,8 +116,8 @@ TEST(HostloadDriver, AVersionedCopyIsNamedWithAdviceThatFindsItWhenFollowed) {
 
     for (const std::string& command : {setting, link}) {
         SCOPED_TRACE(command);
-        const ProcessResult followed =
-            runProcess("/bin/sh", {"-c", command + " && exec \"$0\" boot.c", HOSTLOAD_EXE}, board.options(settings));
+        const ProcessResult followed = runProcess(
+            "/bin/sh", {"-c", command + " && exec \"$0\" boot.c", HOSTLOAD_EXE}, board.options(settings));
         EXPECT_EQ(followed.status, 0) << followed.output;
         EXPECT_TRUE(followed.output.ends_with(ENTRY_AND_CLOSE)) << followed.output;
     }
@@ -125,7 +127,8 @@ TEST(HostloadDriver, AVersionedCopyIsNamedWithAdviceThatFindsItWhenFollowed) {
 // the load it was forked in completes.
 TEST(HostloadDriver, AChildTheDriverForksEndsWithoutAWordInHostloadsOutput) {
     BoardDir board;
-    const LoadRun run = board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_FORK_EXIT", "0"}});
+    const LoadRun run =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_FORK_EXIT", "0"}});
     EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
     EXPECT_EQ(run.status, 0);
 }

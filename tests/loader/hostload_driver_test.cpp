@@ -283,10 +283,12 @@ TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
     const std::vector<Case> cases = {
         {{{"STAND_IN_THROW", "board on fire\x1B[2J"}},
          BOARD_UP + FIRST_BLOCK,
-         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: board on fire\\x1B[2J\n"},
+         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: board on "
+         "fire\\x1B[2J\n"},
         {{{"STAND_IN_THROW_OTHER", "1"}},
          BOARD_UP + FIRST_BLOCK,
-         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: an exception that is "
+         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: an exception that "
+         "is "
          "not a std::exception\n"},
         {{{"STAND_IN_THROW", "at the open"}, {"STAND_IN_AT", "open"}},
          "\n**   Initializing DSK communication channel",
@@ -366,8 +368,9 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
 // hostload's either: nothing has been printed yet, for a load as for
 // --version, and the run fails with a line that names the step.
 TEST(HostloadDriver, ADriverThatExitsAsItIsLoadedFailsTheRun) {
-    const std::string ended = "!! Error:\nthe driver library ended hostload while hostload loaded it (it called "
-                              "exit): the load did not complete\n";
+    const std::string ended =
+        "!! Error:\nthe driver library ended hostload while hostload loaded it (it called "
+        "exit): the load did not complete\n";
     BoardDir board;
     const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER},
                                                          {"STAND_IN_LOAD_EXIT", "0"}};

@@ -88,8 +88,9 @@ TEST(HostloadOutput, AnExitFromADriversThreadBetweenCallsFailsTheRun) {
     const std::string fifo = board.dir().file("progress.fifo");
     const std::string exitNow = board.dir().file("exit-now");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ProcessOptions options = board.options(
-        {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_THREAD_EXIT", "0"}, {"STAND_IN_EXIT_WHEN", exitNow}});
+    ProcessOptions options = board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER},
+                                            {"STAND_IN_THREAD_EXIT", "0"},
+                                            {"STAND_IN_EXIT_WHEN", exitNow}});
     options.standardOutputFile = fifo;
     RunningProcess run(HOSTLOAD_EXE, {"boot.c"}, options);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // the program holds it open for writing
@@ -114,9 +115,10 @@ TEST(HostloadOutput, AnExitFromADriversThreadBetweenCallsFailsTheRun) {
     });
     ::close(reader);
     EXPECT_EQ(run.wait().status, hostExitStatus(-1));
-    EXPECT_NE(output.find("!! Error:\nthe driver library ended hostload between calls, after evmdsk54x_hpi_write "
-                          "returned (it called exit): the load did not complete\n"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("!! Error:\nthe driver library ended hostload between calls, after evmdsk54x_hpi_write "
+                    "returned (it called exit): the load did not complete\n"),
+        std::string::npos)
         << output.substr(output.size() > 400 ? output.size() - 400 : 0);
     EXPECT_EQ(output.find("Entry point"), std::string::npos);
 }

@@ -208,7 +208,7 @@ std::string searchOrderHelp(SearchInputs inputs) {
     inputs.namedFile.reset();
     for (const DriverPlace& place : driverPlaces(inputs))
         text += "  - " + describe(place) + "\n";
-    return text + "The current directory is never searched, for the driver nor for a library it needs.\n"
+    return text + "The current directory is never searched, for the driver or for a library it needs.\n"
                   "hostload --version shows the library a run would load, and whether it can be used.\n";
 }
 

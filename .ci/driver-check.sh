@@ -5,7 +5,10 @@
 # that library:
 #   Linux: through HOSTLOAD_DRIVER (the library under a versioned name with
 #     no link to it), through a path built in with DSK_DRIVER_LIBRARY, and
-#     through LD_LIBRARY_PATH;
+#     through LD_LIBRARY_PATH; and (as root, in a mount namespace of its own,
+#     so that the machine's /usr/local/lib and loader's cache stay as they
+#     are) a driver installed as libevmdsk54x.so.1 alone in /usr/local/lib,
+#     found by following hostload's advice word for word;
 #   Windows, under Wine, the zips' hostload.exe: the 32-bit one with the
 #     simulated board built cdecl with plain names, stdcall with plain names
 #     and stdcall with decorated names, and beside hostload.exe; the 64-bit
@@ -104,6 +107,37 @@ refused "$work/libevmdsk54x-32.so" "is not a 64-bit library (Class: ELF32)"
 refused "$linux/stand-in-drivers/stand_in_partial_driver/libstand_in_partial_driver.so" \
   "does not export evmdsk54x_hpi_write, evmdsk54x_hpi_write_single"
 
+echo "-- Linux: a runtime package's libevmdsk54x.so.1 in /usr/local/lib, and hostload's advice followed"
+if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
+  # A vendor's library with the soname of its runtime package: ldconfig makes
+  # libevmdsk54x.so.1 for it, and no libevmdsk54x.so.
+  mkdir -p "$work/runtime"
+  gcc -shared -fPIC -Wl,-soname,libevmdsk54x.so.1 -I"$source/tests/stand_in" \
+    -DSTAND_IN_EXPORT='__attribute__((visibility("default")))' -DSTAND_IN_CALL= \
+    "$source/tests/stand_in/stand_in_driver.c" "$source/tests/stand_in/stand_in_host_posix.c" \
+    -o "$work/runtime/libevmdsk54x.so.1.0"
+  unshare -m bash -euo pipefail -c '
+    work=$1 hostload=$2 text=$3
+    mount --make-rprivate /
+    cp -a /etc "$work/etc" && mount --bind "$work/etc" /etc
+    mkdir "$work/usr-local-lib" && mount --bind "$work/usr-local-lib" /usr/local/lib
+    cp "$work/runtime/libevmdsk54x.so.1.0" /usr/local/lib/ && ldconfig
+    cd /
+    unset HOSTLOAD_DRIVER LD_LIBRARY_PATH
+    status=0; "$hostload" "$text" >"$work/advised.txt" || status=$?
+    advice=$(grep "^To use it, " "$work/advised.txt") || { cat "$work/advised.txt"; exit 1; }
+    [[ $status == 255 && $advice == *"/usr/local/lib/libevmdsk54x.so.1"* ]] || { cat "$work/advised.txt"; exit 1; }
+    setting=${advice#*(}; setting=${setting%%)*}
+    link=${advice##*cache: }
+    for command in "$setting" "$link"; do
+      sh -c "$command && exec \"\$0\" \"\$1\"" "$hostload" "$text" >"$work/followed.txt" \
+        || { cat "$work/advised.txt" "$work/followed.txt"; echo "followed as it stands, it finds no driver: $command"; exit 1; }
+    done
+  ' _ "$work" "$linux/bin/hostload" "$text" || fail "hostload's advice for a driver under a versioned name in /usr/local/lib does not find it"
+else
+  echo "(skipped: needs root and a mount namespace, to change /usr/local/lib and the loader's cache apart from this machine's)"
+fi
+
 echo "-- Linux: no current directory in any search, no runtime from the driver"
 while IFS= read -r -d '' program; do
   runpath=$(readelf -d "$program" 2>/dev/null | sed -n 's/.*(R\(UN\)\?PATH).*\[\(.*\)\]/\2/p')
@@ -146,8 +180,8 @@ other_size() {
   grep -qx "$expected" <<<"$(tr -d '\r' <<<"$output")" || { echo "$output"; fail "no word on the DLL's word size"; }
 }
 other_size "$(env "$prefix64" HOSTLOAD_DRIVER="Z:$mingw32/simulated-board/evmdsk54x.dll" /usr/lib/wine/wine64 "$exe64" "Z:$text" || true)" \
-  "It is a 32-bit DLL and this hostload.exe is 64-bit: use the hostload.exe of dsk-boot-tools-$version-win32.zip with it."
+  "If it is a 32-bit DLL, use the hostload.exe of dsk-boot-tools-$version-win32.zip with it: this one is 64-bit."
 other_size "$(env "$prefix32" HOSTLOAD_DRIVER="Z:$mingw/simulated-board/evmdsk54x.dll" /usr/lib/wine/wine "$exe32" "Z:$text" || true)" \
-  "It is a 64-bit DLL and this hostload.exe is 32-bit: use the hostload.exe of dsk-boot-tools-$version-win64.zip with it."
+  "If it is a 64-bit DLL, use the hostload.exe of dsk-boot-tools-$version-win64.zip with it: this one is 32-bit."
 
-echo "driver check: hostload loads the example image through HOSTLOAD_DRIVER, a built-in path and LD_LIBRARY_PATH; the 32-bit hostload.exe through three builds of the board, the 64-bit one through its own"
+echo "driver check: hostload loads the example image through HOSTLOAD_DRIVER, a built-in path, LD_LIBRARY_PATH and its advice for a copy in /usr/local/lib; the 32-bit hostload.exe through three builds of the board, the 64-bit one through its own"

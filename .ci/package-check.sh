@@ -129,7 +129,7 @@ for prefix in "$work/root/usr" "$work/installed"; do
   [[ $status == 255 && ! -e $work/dsp.mem ]] || { cat "$work/refused.txt"; fail "hostload without a driver: status $status"; }
   grep -q '^\*\*   Initializing DSK communication channel!! Error:$' "$work/refused.txt"
   grep -q '^no driver library for the board was found' "$work/refused.txt"
-  grep -qx "For a run without a board, name the simulated board: HOSTLOAD_DRIVER=$simulated" "$work/refused.txt" \
+  grep -qx "For a run without a board, name the simulated board: export HOSTLOAD_DRIVER=$simulated" "$work/refused.txt" \
     || { cat "$work/refused.txt"; fail "the refusal does not name the simulated board $simulated"; }
   (cd / && env -u HOSTLOAD_DRIVER -u LD_LIBRARY_PATH "$prefix/bin/hostload" --version >"$work/version.txt")
   grep -q '^driver library: none found' "$work/version.txt"

@@ -5,7 +5,6 @@
 #include "hostload_main.h"
 
 #include "driver/driver_exit_guard.h"
-#include "driver/driver_messages.h"
 #include "driver/library_driver.h"
 #include "host/file_calls.h"
 #include "host/file_source.h"
@@ -82,14 +81,13 @@ struct Told {
     std::string summary;
 };
 
-// The one place that prints a failure. Standard error is tied to standard
-// output (hostloadMain): what the run printed before it is written out
-// first, and where both go to one place, a line that it left open (" --
-// failed") is ended there, not continued. Of a summary of several lines the
+// The one place that prints a failure. What the run printed before it is
+// written out first, and where both go to one place, a line that it left
+// open (" -- failed") is ended there, not continued. Of a summary of several lines the
 // first is told, without the colon that leads into a list the rest gives
 // (the driver's search).
 [[gnu::cold]] void tell(std::ostream& out, std::string_view output, std::string_view summary) {
-    out << output;
+    out << output << std::flush;
     summary = summary.substr(0, summary.find('\n'));
     if (summary.ends_with(':'))
         summary.remove_suffix(1);
@@ -205,13 +203,12 @@ Outcome load(std::ostream& out, const std::string& path, const hostload::SearchI
         return Outcome::Failed;
     }
     auto binding = hostload::bindDriver(inputs);
-    if (const auto* findings = std::get_if<std::vector<hostload::PlaceFinding>>(&binding)) {
+    if (!binding.library) {
         out << hostload::FIRST_STEP;
-        tell(out, toldOf(path, {hostload::LoadFailure::Kind::BoardStep,
-                                hostload::bindingFailure(inputs, *findings)}));
+        tell(out, toldOf(path, {hostload::LoadFailure::Kind::BoardStep, binding.failure}));
         return Outcome::Failed;
     }
-    hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)), out);
+    hostload::LibraryDriver driver(std::move(binding), out);
     hostload::BoardSession board(driver, out, std::get<hostload::BoardPort>(port));
     const hostload::LoadResult result = hostload::loadBootText(*bootText, board, out, std::cerr);
     if (const auto* failure = std::get_if<hostload::LoadFailure>(&result)) {
@@ -245,7 +242,7 @@ Outcome run(std::span<const char* const> words, bool batch, std::ostream& out) {
     const bool alone = !batch && words.size() == 1;
     if (alone && first == "--version") {
         out << "hostload " DSK_VERSION "\n"
-            << hostload::driverChoice(inputs, hostload::bindDriver(inputs)) << portLine(portOfThisRun());
+            << hostload::bindDriver(inputs).choice << portLine(portOfThisRun());
         return Outcome::Completed;
     }
     if (alone && (first == "--help" || first == "-h")) {
@@ -266,9 +263,7 @@ int hostloadMain(int argc, const char* const* argv) {
         words = words.subspan(1);
     hostload::StandardOutput output;
     std::ostream out(&output);
-    hostload::armDriverExitGuard(output, statusOf(Outcome::Failed, batch));
-    // Whatever goes to standard error comes after what was printed before it.
-    std::cerr.tie(&out);
+    const hostload::DriverExitGuard guard(output, statusOf(Outcome::Failed, batch));
     Outcome outcome = Outcome::Failed;
     try {
         outcome = run(words, batch, out);
@@ -280,7 +275,6 @@ int hostloadMain(int argc, const char* const* argv) {
         tell(out, {}, failure.what());
         outcome = Outcome::Failed;
     }
-    std::cerr.tie(nullptr);
     out.flush();
     if (const int error = output.error()) {
         // Where the progress could not go, this is the one place left to say

@@ -1,15 +1,8 @@
-/* uint32_t dsk_call_driver_function(const void* function,
- *                                   const uint32_t* arguments, uint32_t count)
- *
- * 32-bit Windows: calls `function` with `count` 32-bit arguments copied from
- * `arguments` (the first at the lowest address, as both conventions push
- * them) and returns what it leaves in eax. A cdecl function leaves its
- * arguments for the caller to pop, a stdcall one pops them itself: the
- * stack pointer is kept in ebx, which both preserve, and restored after the
- * call, so either returns here with the stack as it was. Out of line, not
- * inline asm: with the frame pointer omitted, the compiler addresses its
- * locals from the stack pointer, which the pushes would move under it.
- */
+/* uint32_t dsk_call_driver_function(const void* function, const uint32_t* arguments, uint32_t count):
+ * `function` called with `count` 32-bit arguments, the first at the lowest address, its eax returned.
+ * The stack pointer is kept in ebx, which both conventions preserve, and restored after the call,
+ * whether the callee popped its arguments (stdcall) or not (cdecl). Not inline asm: the compiler may
+ * address its locals from the stack pointer, which the pushes move. */
     .text
     .globl  _dsk_call_driver_function
     .def    _dsk_call_driver_function; .scl 2; .type 32; .endef

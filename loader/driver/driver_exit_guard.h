@@ -1,11 +1,8 @@
-// A driver call can be the end of the process: the driver calls exit,
-// which would leave hostload's exit status to it (0, as for a load that
-// completed, with the DSP never started), or it aborts, or the user's
-// Ctrl-C or another signal ends the run while the driver holds it. The
-// guard, armed once at the start, turns an exit during a call into a
-// failure that names the call, and makes every such end first write out
-// what standard output still holds, so that the progress printed before it
-// is there.
+// The driver may end the process: it calls exit (from its initialisers, a call or a thread of its own),
+// which would leave the status to it (0, as for a load that completed), or it aborts, or a signal ends
+// the run while it holds it. Armed before any driver is loaded and disarmed by hostload's own return,
+// the guard fails every other exit of this process with a line that names the step; a signal in the
+// driver's code first writes out what standard output holds.
 #pragma once
 
 #include "driver/driver_functions.h"
@@ -13,36 +10,26 @@
 
 namespace hostload {
 
-// Registers the handlers for exit and quick_exit and for the signals that
-// end a run. Once only; `output` must outlive every driver call. An exit
-// during a call ends the process with `failedStatus`, the run's status
-// for a failure.
-void armDriverExitGuard(StandardOutput& output, int failedStatus);
-
-// Marks the driver call `function` as running for as long as it lives: the
-// one place that knows whether a driver call runs. Nothing changes standard
-// output's buffer meanwhile.
-class DriverCallInProgress {
+class DriverExitGuard {
 public:
-    explicit DriverCallInProgress(DriverFunction function);
-    ~DriverCallInProgress();
-    DriverCallInProgress(const DriverCallInProgress&) = delete;
-    DriverCallInProgress& operator=(const DriverCallInProgress&) = delete;
+    // Once a process; `output` outlives it. The driver's exit ends the run with `failedStatus`.
+    DriverExitGuard(StandardOutput& output, int failedStatus);
+    ~DriverExitGuard(); // hostload's own end
 };
 
-// For the host's halves (driver_exit_guard_posix.cpp, _win32.cpp):
+// Plain stores of the main thread, read by a handler as they stand when the process ends: Loading while
+// the driver's initialisers may run, Calling during `function`, Called after it returned.
+enum class DriverStep { None, Loading, Loaded, Calling, Called };
+void markDriverStep(DriverStep step, DriverFunction function = DriverFunction::Open) noexcept;
 
-// When a driver call runs, writes out what standard output holds, with the
-// host's plain write; the process is then ending, and the call, should it
-// return, waits for that end. Safe in a signal handler, and on another
-// thread (Windows' console handler).
-void writePendingOutputIfInACall() noexcept;
-// Registers `handler` for quick_exit where the runtime has one.
+// The host's half (driver_host_*.cpp): quick_exit where the runtime has it; SIGINT, SIGTERM, SIGHUP and
+// SIGABRT (Windows: Ctrl-C, Ctrl-Break, SIGABRT) made to call writePendingOutputInTheDriversCode, then to
+// take their default action (one ignored at the start stays so); SIGPIPE ignored.
+unsigned long currentProcess() noexcept; // a child the driver forks is another
 void armForQuickExit(void (*handler)());
-// Makes SIGINT, SIGTERM, SIGHUP and SIGABRT (on Windows a console's Ctrl-C
-// and Ctrl-Break, and SIGABRT) call writePendingOutputIfInACall, then take
-// their default action. A signal the run was started with ignored stays
-// ignored. SIGPIPE is ignored: a write to a reader that went away fails.
 void armForEndingSignals();
+// When the main thread is in the driver's code, which leaves standard output's buffer alone, writes out
+// what it holds. Safe in a signal handler and on another thread (Windows' console handler).
+void writePendingOutputInTheDriversCode() noexcept;
 
 } // namespace hostload

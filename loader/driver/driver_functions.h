@@ -1,7 +1,6 @@
-// The driver library's nine functions as hostload looks them up by name, in
-// one table: the order of BoardDriver, and the bytes of arguments each takes
-// (four for every argument on 32-bit x86, which a stdcall name carries, as
-// in evmdsk54x_open@16).
+// The driver library's nine functions as hostload looks them up, in the
+// order of BoardDriver, with the bytes of arguments each takes: four each on
+// 32-bit Windows, the one host with stdcall, whose names carry them (name@16).
 #pragma once
 
 #include <array>
@@ -9,6 +8,12 @@
 #include <string_view>
 
 namespace hostload {
+
+#if defined(_WIN32) && defined(__i386__)
+inline constexpr bool HOST_HAS_STDCALL = true;
+#else
+inline constexpr bool HOST_HAS_STDCALL = false;
+#endif
 
 enum class DriverFunction : std::size_t {
     Open,
@@ -27,7 +32,6 @@ struct DriverFunctionName {
     std::string_view name;
     unsigned argumentBytes;
 };
-
 inline constexpr std::array<DriverFunctionName, DRIVER_FUNCTION_COUNT> DRIVER_FUNCTIONS = {{
     {"evmdsk54x_open", 16},
     {"evmdsk54x_hpi_open", 4},
@@ -40,10 +44,8 @@ inline constexpr std::array<DriverFunctionName, DRIVER_FUNCTION_COUNT> DRIVER_FU
     {"evmdsk54x_close", 4},
 }};
 
-inline const DriverFunctionName& driverFunction(DriverFunction function) {
-    return DRIVER_FUNCTIONS[static_cast<std::size_t>(function)];
+inline std::string_view nameOf(DriverFunction function) {
+    return DRIVER_FUNCTIONS[std::size_t(function)].name;
 }
-
-inline std::string_view nameOf(DriverFunction function) { return driverFunction(function).name; }
 
 } // namespace hostload

@@ -89,4 +89,9 @@ std::string shownPath(std::string_view name) {
     return shown;
 }
 
+std::string displayPath(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return shownPath(std::string(text.begin(), text.end()));
+}
+
 } // namespace hostload

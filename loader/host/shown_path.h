@@ -1,6 +1,7 @@
 // A path as hostload prints it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,7 @@ namespace hostload {
 // two bytes that encode them in UTF-8. Any other character is kept as it
 // is, UTF-8 included, so that a name in any script reads as itself.
 std::string shownPath(std::string_view path);
+// The same for a path held by the file system library: as UTF-8, escaped.
+std::string displayPath(const std::filesystem::path& path);
 
 } // namespace hostload

@@ -36,7 +36,7 @@ inline constexpr const char* FIRST_STEP = "\n**   Initializing DSK communication
 // handles as the driver last returned them, also after a failed open.
 class BoardSession {
 public:
-    BoardSession(BoardDriver& driver, std::ostream& out, BoardPort port = {})
+    BoardSession(BoardDriver& driver, std::ostream& out, BoardPort port)
         : driver_(driver), out_(out), port_(port) {}
     BoardSession(const BoardSession&) = delete;
     BoardSession& operator=(const BoardSession&) = delete;

@@ -31,8 +31,10 @@ LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream&
     if (const auto refusal = readTheTextAgain(bootText, reader, next))
         return LoadFailure{LoadFailure::Kind::Refusal, refusal->reason, refusal->line};
 
-    if (!entryAddressWritten)
+    if (!entryAddressWritten) {
+        out.flush(); // where both go to one place, the progress comes first
         warnings << ENTRY_ADDRESS_NOT_WRITTEN_WARNING << "\n";
+    }
 
     out << "**    Writing program entry point to complete HPI boot\n"
         << "Entry point: " << alternateHex(BOOT_ENTRY_ADDRESS) << " written at location 0x007f\n";

@@ -1,13 +1,11 @@
 // The driver binding in this process: where it looks and in which order,
-// the names it looks the nine functions up under, each form of the board's
-// library bound and called, and what it says of a library that will not do.
-#include "driver/driver_messages.h"
-#include "driver/driver_search.h"
+// the names and argument bytes it looks the nine functions up under, each
+// form of the board's library bound and called, and what it says of a
+// library that will not do.
+#include "driver/driver_binding.h"
 #include "driver/library_driver.h"
-#include "driver/library_word_size.h"
 #include "host_expectations.h"
 #include "hostload_runner.h"
-#include "library_headers.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 
@@ -19,18 +17,15 @@
 
 using namespace hostload;
 using test_support::lines;
+using test_support::SAID_OF_THIS_HOST;
 using test_support::TempDir;
 using test_support::writeFile;
 
 namespace {
 
-using test_support::elfStart;
-using test_support::peStart;
-using test_support::SAID_OF_THIS_HOST;
-constexpr unsigned HOST_BITS = sizeof(void*) * 8;
 // What the host says of a file that is not there.
 const std::string NO_SUCH_FILE = test_support::hostErrorText(ENOENT, 2);
-constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
+constexpr unsigned OTHER_BITS = sizeof(void*) == 8 ? 32 : 64;
 
 SearchInputs naming(const std::filesystem::path& file) {
     SearchInputs inputs;
@@ -41,9 +36,8 @@ SearchInputs naming(const std::filesystem::path& file) {
 // What a binding that fails says, after the first step's "!! Error:"; empty
 // when it bound.
 std::string bindingSays(const SearchInputs& inputs) {
-    const auto bound = bindDriver(inputs);
-    const auto* findings = std::get_if<std::vector<PlaceFinding>>(&bound);
-    return findings ? bindingFailure(inputs, *findings) : "";
+    const DriverBinding bound = bindDriver(inputs);
+    return bound.library ? "" : bound.failure;
 }
 
 // Where a bound driver's calls flush the progress to.
@@ -54,10 +48,10 @@ std::ostream& progress() {
 
 // The library named by `file`, bound; nullopt, with a failure, when it will not bind.
 std::optional<LibraryDriver> bound(const std::string& file) {
-    auto binding = bindDriver(naming(file));
-    if (auto* library = std::get_if<BoundLibrary>(&binding))
-        return std::optional<LibraryDriver>(std::in_place, std::move(*library), progress());
-    ADD_FAILURE() << bindingFailure(naming(file), std::get<std::vector<PlaceFinding>>(binding));
+    DriverBinding binding = bindDriver(naming(file));
+    if (binding.library)
+        return std::optional<LibraryDriver>(std::in_place, std::move(binding), progress());
+    ADD_FAILURE() << binding.failure;
     return std::nullopt;
 }
 
@@ -67,31 +61,40 @@ TEST(DriverSearch, TheNamedFileIsTheOnePlaceWhenTheVariableIsSet) {
     inputs.programDirectory = "/opt/dsk/bin";
     const auto places = driverPlaces(inputs);
     ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].origin, DriverOrigin::NamedByVariable);
     EXPECT_EQ(places[0].file, "/opt/vendor/vendor-board.so.1.0");
+    EXPECT_STREQ(places[0].why, ", named by HOSTLOAD_DRIVER");
 }
 
-TEST(DriverBinding, EachFunctionIsLookedUpUnderItsNameForms) {
+// The byte counts as the declarations in evmdsk54x.h give them, four an
+// argument: a count moved for any one function leaves a driver with
+// decorated names unbound on 32-bit Windows.
+TEST(DriverBinding, EveryFunctionIsLookedUpUnderItsNameAndTheBytesOfItsArguments) {
     struct Case {
         DriverFunction function;
-        std::vector<std::string> stdcallForms; // with the bytes of its arguments, four each
+        const char* name;
+        unsigned argumentBytes;
     };
-    const std::vector<Case> cases = {
-        {DriverFunction::Open, {"evmdsk54x_open", "_evmdsk54x_open@16", "evmdsk54x_open@16"}},
-        {DriverFunction::HpiOpen, {"evmdsk54x_hpi_open", "_evmdsk54x_hpi_open@4", "evmdsk54x_hpi_open@4"}},
-        {DriverFunction::FlashAccess,
-         {"evmdsk54x_flash_access", "_evmdsk54x_flash_access@8", "evmdsk54x_flash_access@8"}},
-        {DriverFunction::HpiWrite,
-         {"evmdsk54x_hpi_write", "_evmdsk54x_hpi_write@24", "evmdsk54x_hpi_write@24"}},
-        {DriverFunction::HpiWriteSingle,
-         {"evmdsk54x_hpi_write_single", "_evmdsk54x_hpi_write_single@20", "evmdsk54x_hpi_write_single@20"}},
-        {DriverFunction::Close, {"evmdsk54x_close", "_evmdsk54x_close@4", "evmdsk54x_close@4"}},
+    const Case cases[] = {
+        {DriverFunction::Open, "evmdsk54x_open", 16},
+        {DriverFunction::HpiOpen, "evmdsk54x_hpi_open", 4},
+        {DriverFunction::ResetDsp, "evmdsk54x_reset_dsp", 8},
+        {DriverFunction::UnresetDsp, "evmdsk54x_unreset_dsp", 8},
+        {DriverFunction::FlashAccess, "evmdsk54x_flash_access", 8},
+        {DriverFunction::HpiWrite, "evmdsk54x_hpi_write", 24},
+        {DriverFunction::HpiWriteSingle, "evmdsk54x_hpi_write_single", 20},
+        {DriverFunction::HpiClose, "evmdsk54x_hpi_close", 4},
+        {DriverFunction::Close, "evmdsk54x_close", 4},
     };
+    ASSERT_EQ(std::size(cases), DRIVER_FUNCTION_COUNT);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stdcallForms[0]);
-        EXPECT_EQ(exportNames(driverFunction(c.function), true), c.stdcallForms);
-        EXPECT_EQ(exportNames(driverFunction(c.function), false),
-                  std::vector<std::string>{c.stdcallForms[0]});
+        SCOPED_TRACE(c.name);
+        const DriverFunctionName& function = DRIVER_FUNCTIONS[static_cast<std::size_t>(c.function)];
+        EXPECT_EQ(function.name, c.name);
+        EXPECT_EQ(function.argumentBytes, c.argumentBytes);
+        const std::string decorated = std::string(c.name) + "@" + std::to_string(c.argumentBytes);
+        const auto forms = HOST_HAS_STDCALL ? std::vector<std::string>{c.name, "_" + decorated, decorated}
+                                            : std::vector<std::string>{c.name};
+        EXPECT_EQ(exportNames(function), forms);
     }
 }
 
@@ -180,47 +183,49 @@ TEST(DriverBinding, StandInsOfEitherConventionKeepTheStackOverAMillionCalls) {
 
 TEST(DriverBinding, MissingFunctionsAreNamedWithTheNamesTried) {
     const std::filesystem::path file = STAND_IN_PARTIAL_DRIVER;
-#if defined(_WIN32) && defined(__i386__)
-    const std::string tried =
-        " (looked up as evmdsk54x_hpi_write, _evmdsk54x_hpi_write@24, evmdsk54x_hpi_write@24)\n"
-        "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single, "
-        "_evmdsk54x_hpi_write_single@20, evmdsk54x_hpi_write_single@20)\n";
-#else
-    const std::string tried = " (looked up as evmdsk54x_hpi_write)\n"
-                              "  evmdsk54x_hpi_write_single (looked up as evmdsk54x_hpi_write_single)\n";
-#endif
+    std::string tried;
+    for (const auto& [name, bytes] :
+         {std::pair{"evmdsk54x_hpi_write", "@24"}, {"evmdsk54x_hpi_write_single", "@20"}}) {
+        const std::string decorated = std::string(name) + bytes;
+        tried += std::string("  ") + name + " (looked up as " + name +
+                 (HOST_HAS_STDCALL ? ", _" + decorated + ", " + decorated : "") + ")\n";
+    }
     EXPECT_EQ(bindingSays(naming(file)),
               "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " + displayPath(file) +
-                  ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n"
-                  "  evmdsk54x_hpi_write" +
-                  tried + "It is not the board's driver, or not a version of it that hostload can use: " +
+                  ", named by HOSTLOAD_DRIVER, lacks functions that hostload calls:\n" + tried +
+                  "It is not the board's driver, or not a version of it that hostload can use: " +
                   "name the board's driver " + SAID_OF_THIS_HOST.library + " in HOSTLOAD_DRIVER.\n");
 }
 
-TEST(DriverBinding, AFileThatIsNotALibraryIsRefusedWithTheHostsReason) {
+// What the host's loader says of a file it will not load, and the line on
+// the word size that follows where the loader's answer is its word for one.
+TEST(DriverBinding, ALibraryTheLoaderRefusesIsRefusedInItsWordsAndTheOtherWordSizeNamed) {
     TempDir dir;
-    const auto file = dir.path() / "notes.txt";
-    writeFile(file, "not a library\n");
-    const auto said = lines(bindingSays(naming(file)));
-    ASSERT_EQ(said.size(), 1u);
-    const std::string head = "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " +
-                             displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
-    EXPECT_EQ(said[0].substr(0, head.size()), head);
-    EXPECT_GT(said[0].size(), head.size()); // the host's reason follows
-}
-
-TEST(DriverBinding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
-    TempDir dir;
-    const auto file = dir.path() / "other-size";
-    writeFile(file, test_support::libraryStart(OTHER_BITS));
-    const auto said = lines(bindingSays(naming(file)));
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_EQ(said[1], "It is a " + std::to_string(OTHER_BITS) + "-bit " + SAID_OF_THIS_HOST.library +
-                           " and this " + SAID_OF_THIS_HOST.program + " is " + std::to_string(HOST_BITS) +
-                           "-bit: " + test_support::otherWordSizeAdvice(OTHER_BITS, HOST_BITS));
-    // A library of the host's own size that will not load gets no such line.
-    writeFile(file, test_support::libraryStart(HOST_BITS));
-    EXPECT_EQ(lines(bindingSays(naming(file))).size(), 1u);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool wordSizeLine;
+    };
+    const Case cases[] = {
+        {"a text",
+         {'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b', '\n'},
+         SAID_OF_THIS_HOST.anyBadImageMayBeOtherSize},
+        {"the other word size", test_support::libraryStart(OTHER_BITS), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir.path() / "board-driver";
+        writeFile(file, c.bytes);
+        const auto said = lines(bindingSays(naming(file)));
+        ASSERT_EQ(said.size(), c.wordSizeLine ? 2u : 1u);
+        const std::string head = "the driver " + std::string(SAID_OF_THIS_HOST.library) + " " +
+                                 displayPath(file) + ", named by HOSTLOAD_DRIVER, cannot be loaded: ";
+        EXPECT_TRUE(said[0].starts_with(head) && said[0].size() > head.size())
+            << said[0]; // the loader's reason
+        if (c.wordSizeLine) {
+            EXPECT_EQ(said[1], SAID_OF_THIS_HOST.otherWordSize);
+        }
+    }
 }
 
 TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
@@ -244,8 +249,6 @@ TEST(DriverBinding, ANamedFileThatIsNotThereIsRefusedAndNothingElseIsTried) {
     inputs.simulatedBoard.reset();
     EXPECT_EQ(lines(bindingSays(inputs)).at(1),
               "  " + displayPath(dir.path()) + ", named by HOSTLOAD_DRIVER: not a regular file");
-    EXPECT_EQ(lines(bindingSays(inputs)).back(),
-              std::string("No simulated board is installed with this ") + SAID_OF_THIS_HOST.program + ".");
     if (test_support::hostHasSpecialFiles()) {
         inputs.namedFile = dir.path() / "fifo";
         ASSERT_EQ(test_support::makeFifo(*inputs.namedFile), 0);
@@ -280,64 +283,15 @@ TEST(DriverBinding, TheChoiceNamesThePlaceAndALibraryThatSaysItIsTheSimulatedBoa
         "usable: yes, it loads and has the nine functions that hostload calls (none was called)\n";
     SearchInputs inputs = naming(STAND_IN_DRIVER);
     inputs.simulatedBoard = STAND_IN_NAMED_DRIVER; // where it lies does not make it one
-    EXPECT_EQ(driverChoice(inputs, bindDriver(inputs)),
+    EXPECT_EQ(bindDriver(inputs).choice,
               "driver library: " + displayPath(STAND_IN_DRIVER) + ", named by HOSTLOAD_DRIVER\n" + usable);
     // Its own line, wherever it lies.
     inputs = naming(STAND_IN_NAMED_DRIVER);
     inputs.simulatedBoard.reset();
-    EXPECT_EQ(driverChoice(inputs, bindDriver(inputs)),
+    EXPECT_EQ(bindDriver(inputs).choice,
               "driver library: " + displayPath(STAND_IN_NAMED_DRIVER) +
                   ", named by HOSTLOAD_DRIVER (a stand-in that names itself: no hardware is touched)\n" +
                   usable);
-}
-
-TEST(LibraryWordBits, FromTheHeadersOfBothFormats) {
-    struct Case {
-        const char* what;
-        std::vector<std::uint8_t> start;
-        unsigned bits;
-        std::size_t cut = SIZE_MAX; // only the bytes before it are handed over
-    };
-    const std::vector<Case> cases = {
-        {"ELF32", elfStart(32), 32},
-        {"ELF64", elfStart(64), 64},
-        {"ELF of no class",
-         [] {
-             auto b = elfStart(32);
-             b[4] = 0;
-             return b;
-         }(),
-         0},
-        {"ELF cut in its identification", std::vector<std::uint8_t>{0x7F, 'E', 'L', 'F'}, 0},
-        {"PE i386", peStart(0x014C), 32},
-        {"PE ARM", peStart(0x01C4), 32},
-        {"PE x86-64", peStart(0x8664), 64},
-        {"PE ARM64", peStart(0xAA64), 64},
-        {"PE of another machine", peStart(0x0200), 0},
-        {"PE header past the bytes", peStart(0x014C, 0x1000), 0},
-        // Cut inside its Machine field, and right after it: the bytes past
-        // the cut are there, and must not be read.
-        {"PE cut inside its Machine field", peStart(0x014C), 0, 0x80 + 5},
-        {"PE ending with its Machine field", peStart(0x014C), 32, 0x80 + 6},
-        {"PE header offset near 2^32", peStart(0x014C, 0xFFFFFFFE), 0},
-        {"DOS header without a PE signature",
-         [] {
-             auto b = peStart(0x014C);
-             b[0x80] = 'N';
-             return b;
-         }(),
-         0},
-        {"text", std::vector<std::uint8_t>{'M', 'Z', ' ', 'i', 's', ' ', 'n', 'o', 't'}, 0},
-        {"nothing", {}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(libraryWordBits(std::span(c.start).first(std::min(c.cut, c.start.size()))), c.bits);
-    }
-    TempDir dir;
-    writeFile(dir.path() / "lib32", elfStart(32));
-    EXPECT_EQ(libraryWordBits(dir.path() / "lib32"), 32u);
-    EXPECT_EQ(libraryWordBits(dir.path() / "missing"), 0u);
 }
 
 } // namespace

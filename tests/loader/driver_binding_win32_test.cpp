@@ -1,6 +1,6 @@
 // The driver search's order on Windows: beside the program, the system's
 // directories, then PATH's absolute directories alone.
-#include "driver/driver_search.h"
+#include "driver/driver_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,18 @@ TEST(DriverSearch, BesideTheProgramThenTheSystemThenAbsolutePathDirectories) {
     // the current directory or depend on it.
     inputs.pathVariable = L"C:\\tools;;.;bin;C:rel;\\rooted;\"D:\\quoted dir\";\\\\server\\share\\drivers;";
     std::vector<std::wstring> files;
-    std::vector<DriverOrigin> origins;
+    std::vector<std::string> whys;
     for (const auto& place : driverPlaces(inputs)) {
         files.push_back(place.file.wstring());
-        origins.push_back(place.origin);
+        whys.push_back(place.why);
     }
     EXPECT_EQ(files, (std::vector<std::wstring>{
                          L"C:\\dsk\\bin\\evmdsk54x.dll", L"C:\\windows\\system32\\evmdsk54x.dll",
                          L"C:\\windows\\evmdsk54x.dll", L"C:\\tools\\evmdsk54x.dll",
                          L"D:\\quoted dir\\evmdsk54x.dll", L"\\\\server\\share\\drivers\\evmdsk54x.dll"}));
-    EXPECT_EQ(origins, (std::vector<DriverOrigin>{DriverOrigin::BesideProgram, DriverOrigin::SystemDirectory,
-                                                  DriverOrigin::WindowsDirectory, DriverOrigin::PathDirectory,
-                                                  DriverOrigin::PathDirectory, DriverOrigin::PathDirectory}));
+    EXPECT_EQ(whys, (std::vector<std::string>{", beside hostload.exe", ", in the system directory",
+                                              ", in the Windows directory", ", in a directory of PATH",
+                                              ", in a directory of PATH", ", in a directory of PATH"}));
 
     // PATH's entries alone, and a directory the host could not tell: left
     // out, never taken as the current one.

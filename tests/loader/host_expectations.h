@@ -3,7 +3,7 @@
 // host_expectations_win32.cpp), so that the tests themselves ask no host.
 #pragma once
 
-#include "driver/driver_search.h"
+#include "driver/driver_binding.h"
 #include "process_runner.h"
 
 #include <cstdint>
@@ -32,13 +32,16 @@ struct HostExpectations {
     const char* dependencyMissing;
     bool namesHoldControlCharacters; // a file's name may hold one (not on Windows)
     bool hasQuickExit;               // the C runtime has quick_exit, which the stand-in then calls
+    // The line after a refusal that the loader gives a library of the other
+    // word size; and whether it gives the same to any file it cannot run as
+    // a library (Windows: error 193), so that the line follows those too.
+    const char* otherWordSize;
+    bool anyBadImageMayBeOtherSize;
 };
 extern const HostExpectations SAID_OF_THIS_HOST;
 
-// A shared library's first bytes in this host's format, for `bits`.
+// A file that the host's loader refuses as it refuses a library of `bits` (the other word size).
 std::vector<std::uint8_t> libraryStart(unsigned bits);
-// What to do, the messages say, with a library of `libraryBits` on a host of `hostBits`.
-std::string otherWordSizeAdvice(unsigned libraryBits, unsigned hostBits);
 
 // searchVariable's value for `directories`, in order, with what has the
 // system's search for the libraries that a library needs look in the

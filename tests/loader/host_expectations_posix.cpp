@@ -1,8 +1,9 @@
 #include "host_expectations.h"
 
-#include "library_headers.h"
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace test_support {
 
@@ -10,7 +11,7 @@ const HostExpectations SAID_OF_THIS_HOST = {
     .driverFile = "libevmdsk54x.so",
     .library = "library",
     .program = "hostload",
-    .setVariable = "HOSTLOAD_DRIVER=",
+    .setVariable = "export HOSTLOAD_DRIVER=",
     .nullDevice = "/dev/null",
     .searchVariable = "LD_LIBRARY_PATH",
     .foundBySearch =
@@ -21,13 +22,22 @@ const HostExpectations SAID_OF_THIS_HOST = {
     .dependencyMissing = "libstand_in_dependency.so: cannot open shared object file",
     .namesHoldControlCharacters = true,
     .hasQuickExit = true,
+    .otherWordSize = sizeof(void*) == 8
+                         ? "It is a 32-bit library and this hostload is 64-bit: use a 64-bit build "
+                           "of the driver, or a hostload built for 32 bits."
+                         : "It is a 64-bit library and this hostload is 32-bit: use a 32-bit build "
+                           "of the driver, or a hostload built for 64 bits.",
+    .anyBadImageMayBeOtherSize = false,
 };
 
-std::vector<std::uint8_t> libraryStart(unsigned bits) { return elfStart(bits); }
-
-std::string otherWordSizeAdvice(unsigned libraryBits, unsigned hostBits) {
-    return "use a " + std::to_string(hostBits) + "-bit build of the driver, or a hostload built for " +
-           std::to_string(libraryBits) + " bits.";
+// An ELF header of that class, for a shared object of the i386 or x86-64 machine.
+std::vector<std::uint8_t> libraryStart(unsigned bits) {
+    std::vector<std::uint8_t> bytes(64, 0);
+    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', bits == 32 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), bytes.begin());
+    bytes[16] = 3;                   // a shared object
+    bytes[18] = bits == 32 ? 3 : 62; // i386, x86-64
+    return bytes;
 }
 
 std::string searchFromTheCurrentDirectory(const std::vector<std::string>& directories) {

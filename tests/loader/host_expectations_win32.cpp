@@ -1,7 +1,6 @@
 #include "host_expectations.h"
 
-#include "driver/driver_messages.h"
-#include "library_headers.h"
+#include "driver/driver_binding.h"
 
 #include <cerrno>
 
@@ -20,14 +19,17 @@ const HostExpectations SAID_OF_THIS_HOST = {
     .dependencyMissing = "(error 126): the DLL, or a DLL that it needs, is missing",
     .namesHoldControlCharacters = false,
     .hasQuickExit = false, // msvcrt has none
+    .otherWordSize = sizeof(void*) == 8
+                         ? "If it is a 32-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
+                           "-win32.zip with it: this one is 64-bit."
+                         : "If it is a 64-bit DLL, use the hostload.exe of dsk-boot-tools-" DSK_VERSION
+                           "-win64.zip with it: this one is 32-bit.",
+    .anyBadImageMayBeOtherSize = true,
 };
 
-std::vector<std::uint8_t> libraryStart(unsigned bits) { return peStart(bits == 32 ? 0x014C : 0x8664); }
-
-std::string otherWordSizeAdvice(unsigned libraryBits, unsigned) {
-    return "use the hostload.exe of dsk-boot-tools-" DSK_VERSION "-win" + std::to_string(libraryBits) +
-           ".zip with it.";
-}
+// Windows answers a DLL of the other word size as it answers any file that is no image it can run (error
+// 193): a DOS header alone is one (.ci/driver-check.sh loads a DLL of the other size).
+std::vector<std::uint8_t> libraryStart(unsigned) { return {'M', 'Z'}; }
 
 std::string searchFromTheCurrentDirectory(const std::vector<std::string>& directories) {
     std::string value;
@@ -57,6 +59,12 @@ void addHostPlacesSaid(const std::filesystem::path& directory, const std::vector
     expected.push_back("  " + at("tools") + ", in a directory of PATH: " + noSuchFile);
     expected.push_back(
         "  (PATH's empty, \".\" and relative entries are skipped: the current directory is never searched)");
+#ifdef __i386__
+    // What a 32-bit program sees as its system directory on 64-bit Windows.
+    expected.push_back(
+        "  (on 64-bit Windows this 32-bit hostload.exe sees SysWOW64 as its system directory: a "
+        "DLL put in the 64-bit System32 is not seen)");
+#endif
 }
 
 std::optional<ProcessResult> hostloadWithEmptyVariables(const std::vector<std::string>&,

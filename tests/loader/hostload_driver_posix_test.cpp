@@ -80,8 +80,10 @@ TEST(HostloadDriver, AnInstalledDriverIsFoundFromACurrentDirectoryThatCannotBeOp
 }
 
 // A driver installed under its versioned name alone, which the system's
-// search does not take for the bare name, is named, with how to use it.
-TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
+// search does not take for the bare name, is named, with how to use it;
+// each way, followed through a shell word for word, finds it. (A link in a
+// system directory, which needs ldconfig and root, is .ci/driver-check.sh's.)
+TEST(HostloadDriver, AVersionedCopyIsNamedWithAdviceThatFindsItWhenFollowed) {
     BoardDir board;
     const auto directory = board.dir().path() / "lib";
     std::filesystem::create_directories(directory);
@@ -99,23 +101,36 @@ TEST(HostloadDriver, AVersionedCopyInTheUsualPlacesIsNamedWithHowToUseIt) {
     const std::string copy =
         "  " + shown(directory / "libevmdsk54x.so.1") +
         ": a copy under a versioned name, which the system's search does not take for libevmdsk54x.so";
+    const std::string setting = "export HOSTLOAD_DRIVER=" + shown(directory / "libevmdsk54x.so.1");
+    const std::string link = "ln -s libevmdsk54x.so.1 " + shown(directory / "libevmdsk54x.so");
     const LoadRun run = board.load(TWO_BLOCKS, settings);
     expectRefusedAtTheFirstStep(run, board);
     const auto said = lines(run.output);
     ASSERT_GE(said.size(), 7u) << run.output;
     EXPECT_EQ(said[5], copy);
-    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (HOSTLOAD_DRIVER=" +
-                           shown(directory / "libevmdsk54x.so.1") +
-                           "), or make the unversioned link to it: ln -s libevmdsk54x.so.1 " +
-                           shown(directory / "libevmdsk54x.so"));
+    EXPECT_EQ(said[6], "To use it, name it in HOSTLOAD_DRIVER (" + setting +
+                           "), or make the unversioned link to it: " + link);
     const auto version = lines(board.run({"--version"}, settings).output);
     ASSERT_GE(version.size(), 6u);
     EXPECT_EQ(version[4], copy);
 
-    // Named as it says, it loads.
-    const LoadRun named =
-        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", (directory / "libevmdsk54x.so.1").string()}});
-    EXPECT_EQ(named.status, 0) << named.output;
+    for (const std::string& command : {setting, link}) {
+        SCOPED_TRACE(command);
+        const ProcessResult followed = runProcess(
+            "/bin/sh", {"-c", command + " && exec \"$0\" boot.c", HOSTLOAD_EXE}, board.options(settings));
+        EXPECT_EQ(followed.status, 0) << followed.output;
+        EXPECT_TRUE(followed.output.ends_with(ENTRY_AND_CLOSE)) << followed.output;
+    }
+}
+
+// A child the driver forks ends as it likes, with nothing of hostload's:
+// the load it was forked in completes.
+TEST(HostloadDriver, AChildTheDriverForksEndsWithoutAWordInHostloadsOutput) {
+    BoardDir board;
+    const LoadRun run =
+        board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER}, {"STAND_IN_FORK_EXIT", "0"}});
+    EXPECT_EQ(run.output, BOARD_UP + FIRST_BLOCK + SECOND_BLOCK + ENTRY_AND_CLOSE);
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(HostloadDriver, AnEmptyVariableCountsAsUnset) {

@@ -17,8 +17,7 @@ namespace {
 
 const std::string SET = test_support::SAID_OF_THIS_HOST.setVariable;
 const std::string LIBRARY = test_support::SAID_OF_THIS_HOST.library;
-constexpr unsigned HOST_BITS = sizeof(void*) * 8;
-constexpr unsigned OTHER_BITS = HOST_BITS == 64 ? 32 : 64;
+constexpr unsigned OTHER_BITS = sizeof(void*) == 8 ? 32 : 64;
 
 const std::string SIMULATED_BOARD = shown(SIMULATED_BOARD_LIBRARY);
 // --version's lines after the library's for one that will do, and the port.
@@ -54,15 +53,10 @@ TEST(HostloadDriver, LibrariesThatWillNotDoAreRefusedInTheProgramsVoice) {
     };
     const std::string cannotBeLoaded = "cannot be loaded: ";
     const std::string lacks = "lacks functions that hostload calls:";
-    // A header of the other word size: the ELF class, or the PE Machine field.
-    const std::vector<std::uint8_t> otherSize = libraryStart(OTHER_BITS);
-    const std::string advice = otherWordSizeAdvice(OTHER_BITS, HOST_BITS);
-    const std::string program = SAID_OF_THIS_HOST.program;
     const std::vector<Case> cases = {
         {"a text file", {'n', 'o', 't', '\n'}, "", ""},
-        {"another word size", otherSize, "",
-         "It is a " + std::to_string(OTHER_BITS) + "-bit " + LIBRARY + " and this " + program + " is " +
-             std::to_string(HOST_BITS) + "-bit: " + advice},
+        // A header of the other word size, which the host's loader refuses as such.
+        {"another word size", libraryStart(OTHER_BITS), "", SAID_OF_THIS_HOST.otherWordSize},
         {"a library without the HPI writes",
          {},
          STAND_IN_PARTIAL_DRIVER,
@@ -258,8 +252,8 @@ TEST(HostloadDriver, VersionAndHelpWorkWithoutADriverAndCallNothing) {
 
     const LoadRun help = board.run({"--help"}, noDriver);
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("the file named by HOSTLOAD_DRIVER, under any name"), std::string::npos);
-    EXPECT_NE(help.output.find("The current directory is never searched."), std::string::npos);
+    EXPECT_NE(help.output.find("HOSTLOAD_DRIVER alone when it is set and not empty"), std::string::npos);
+    EXPECT_NE(help.output.find("The current directory is never searched"), std::string::npos);
     EXPECT_TRUE(named.journal.empty() && none.journal.empty() && help.journal.empty());
     EXPECT_EQ(named.errors + none.errors + help.errors, ""); // the board was never opened
 }
@@ -280,34 +274,52 @@ TEST(HostloadDriver, ALibraryThatSaysItIsTheSimulatedBoardIsNamedSoWhereverItLie
 }
 
 // A C++ driver built against the shared C++ runtime lets an exception out
-// of a call: the step fails in hostload's words, naming the call.
+// of a call: the step fails in hostload's words, naming the call. An open
+// that throws is a failed open (-1), never a board handle.
 TEST(HostloadDriver, ACppExceptionFromADriverCallFailsThatStepAndNamesTheCall) {
-    const std::string failedWrite = BOARD_UP + FIRST_BLOCK + " -- failed";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"STAND_IN_THROW", "board on fire\x1B[2J"},
-        {"STAND_IN_THROW_OTHER", "1"},
+    struct Case {
+        std::map<std::string, std::string> settings;
+        std::string printed; // up to the failed call
+        std::string failed;  // what follows it, down to the exception's line
+        std::string said;    // on standard error
     };
-    for (const auto& [variable, value] : cases) {
-        SCOPED_TRACE(variable);
+    const std::vector<Case> cases = {
+        {{{"STAND_IN_THROW", "board on fire\x1B[2J"}},
+         BOARD_UP + FIRST_BLOCK,
+         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: board on "
+         "fire\\x1B[2J\n",
+         "evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80: the driver library let a C++ "
+         "exception out of evmdsk54x_hpi_write: board on fire\\x1B[2J"},
+        {{{"STAND_IN_THROW_OTHER", "1"}},
+         BOARD_UP + FIRST_BLOCK,
+         " -- failed\nthe driver library let a C++ exception out of evmdsk54x_hpi_write: an exception that "
+         "is "
+         "not a std::exception\n",
+         "evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80: the driver library let a C++ "
+         "exception out of evmdsk54x_hpi_write: an exception that is not a std::exception"},
+        {{{"STAND_IN_THROW", "at the open"}, {"STAND_IN_AT", "open"}},
+         "\n**   Initializing DSK communication channel",
+         OPEN_FAILED.substr(std::string("\n**   Initializing DSK communication channel").size()) +
+             "the driver library let a C++ exception out of evmdsk54x_open: at the open\n",
+         "evmdsk54x_open failed: the driver library let a C++ exception out of evmdsk54x_open: at the open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed + c.failed);
         BoardDir board;
-        const LoadRun run =
-            board.load(TWO_BLOCKS, {{"HOSTLOAD_DRIVER", STAND_IN_THROWING_DRIVER}, {variable, value}});
+        auto settings = c.settings;
+        settings["HOSTLOAD_DRIVER"] = STAND_IN_THROWING_DRIVER;
+        const LoadRun run = board.load(TWO_BLOCKS, settings);
 #if defined(_WIN32) && defined(__i386__)
         // 32-bit Windows: each module unwinds with its own copy of the
         // runtime's unwinder, which knows none of hostload's frames, so the
         // driver's runtime ends the process (terminate, abort), after
         // hostload has written out what it printed.
-        EXPECT_EQ(run.output, failedWrite.substr(0, failedWrite.size() - std::string(" -- failed").size()));
+        EXPECT_EQ(run.output, c.printed);
         EXPECT_EQ(run.status, 3);
         EXPECT_NE(run.errors.find("terminate called"), std::string::npos) << run.errors;
 #else
-        const std::string what = variable == "STAND_IN_THROW" ? "board on fire\\x1B[2J"
-                                                              : "an exception that is not a std::exception";
-        const std::string escaped =
-            "the driver library let a C++ exception out of evmdsk54x_hpi_write: " + what;
-        EXPECT_EQ(run.output, failedWrite + "\n" + escaped + "\n");
-        EXPECT_EQ(run.errors, "hostload: evmdsk54x_hpi_write failed for the block of 0x6 words at 0x80: " +
-                                  escaped + "\n");
+        EXPECT_EQ(run.output, c.printed + c.failed);
+        EXPECT_EQ(run.errors, "hostload: " + c.said + "\n");
         EXPECT_EQ(run.status, hostExitStatus(-1));
 #endif
     }
@@ -365,6 +377,24 @@ TEST(HostloadDriver, ADriverThatEndsTheProcessDuringACallFailsTheLoadAndNamesThe
             EXPECT_EQ(run.status, batch ? 1 : hostExitStatus(-1));
         }
     }
+}
+
+// An exit from the driver's initialisers as it is loaded is no end of
+// hostload's either: nothing has been printed yet, for a load as for
+// --version, and the run fails with a line that names the step.
+TEST(HostloadDriver, ADriverThatExitsAsItIsLoadedFailsTheRun) {
+    const std::string ended =
+        "!! Error:\nthe driver library ended hostload while hostload loaded it (it called "
+        "exit): the load did not complete\n";
+    BoardDir board;
+    const std::map<std::string, std::string> settings = {{"HOSTLOAD_DRIVER", STAND_IN_DRIVER},
+                                                         {"STAND_IN_LOAD_EXIT", "0"}};
+    const LoadRun loaded = board.load(TWO_BLOCKS, settings);
+    EXPECT_EQ(loaded.output, ended);
+    EXPECT_EQ(loaded.status, hostExitStatus(-1));
+    const LoadRun version = board.run({"--version"}, settings);
+    EXPECT_EQ(version.output, "hostload " DSK_VERSION "\n" + ended);
+    EXPECT_EQ(version.status, hostExitStatus(-1));
 }
 
 // The driver's own dependencies are looked for as the system looks for any

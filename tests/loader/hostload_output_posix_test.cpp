@@ -1,6 +1,8 @@
 // hostload's standard output on POSIX: a signal during a driver call, or
-// one ignored from the start; a reader that goes away; a driver's printf in
+// one ignored from the start; a reader that goes away, or that stops
+// reading while a driver's thread ends the process; a driver's printf in
 // its place; and a standard output that cannot be written.
+#include "expected_boot_text.h"
 #include "failing_calls.h"
 #include "hostload_runner.h"
 #include "progress_reader.h"
@@ -12,6 +14,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 using namespace test_support;
 
@@ -70,6 +76,57 @@ TEST(HostloadOutput, AReaderThatGoesAwayDoesNotEndTheLoadPartWay) {
     EXPECT_EQ(result.errors, NO_ENTRY_ADDRESS_WARNING +
                                  std::string("hostload: cannot write to standard output: ") +
                                  std::strerror(EPIPE) + "\n");
+}
+
+// A thread of the driver's own calls exit between two calls, here while
+// hostload waits to write its progress into a pipe that its reader has let
+// fill: the run fails, with a line that names the step, and the DSP is
+// never started.
+TEST(HostloadOutput, AnExitFromADriversThreadBetweenCallsFailsTheRun) {
+    BoardDir board;
+    std::string text = "Section = .text\n";
+    for (std::uint32_t block = 0; block < 1000; ++block) // more progress than the pipe holds
+        text += expectedBlock(0x1000 + block, 0, std::vector<std::uint16_t>{0x1234});
+    writeFile(board.dir().path() / "boot.c", text);
+    const std::string fifo = board.dir().file("progress.fifo");
+    const std::string exitNow = board.dir().file("exit-now");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProcessOptions options = board.options({{"HOSTLOAD_DRIVER", STAND_IN_DRIVER},
+                                            {"STAND_IN_THREAD_EXIT", "0"},
+                                            {"STAND_IN_EXIT_WHEN", exitNow}});
+    options.standardOutputFile = fifo;
+    RunningProcess run(HOSTLOAD_EXE, {"boot.c"}, options);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // the program holds it open for writing
+    ASSERT_GE(reader, 0);
+    const auto unread = [reader] {
+        int bytes = 0;
+        return ::ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    // A full pipe (no room for a page): hostload waits in its own write, in
+    // no driver call, until the thread's exit has had its way.
+    EXPECT_TRUE(waitUntil(run, [&] { return unread() > ::fcntl(reader, F_GETPIPE_SZ) - 4096; }));
+    writeFile(exitNow, "");
+    EXPECT_TRUE(waitUntil(run, [&] { return exists(exitNow + ".exiting"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string output;
+    char piece[4096];
+    // Read to the end, which comes when the program has ended.
+    const auto readSome = [&] {
+        const ssize_t got = ::read(reader, piece, sizeof piece);
+        output.append(piece, got > 0 ? static_cast<std::size_t>(got) : 0);
+        return got;
+    };
+    waitUntil(run, [&] { return readSome() == 0; });
+    while (readSome() > 0) {
+    }
+    ::close(reader);
+    EXPECT_EQ(run.wait().status, hostExitStatus(-1));
+    EXPECT_NE(
+        output.find("!! Error:\nthe driver library ended hostload between calls, after evmdsk54x_hpi_write "
+                    "returned (it called exit): the load did not complete\n"),
+        std::string::npos)
+        << output.substr(output.size() > 400 ? output.size() - 400 : 0);
+    EXPECT_EQ(output.find("Entry point"), std::string::npos);
 }
 
 // A driver's printf goes out where it was printed, between hostload's lines.

@@ -1,7 +1,7 @@
 // hostload's standard output while a load runs: the progress reaches its
 // reader before the load ends, what it printed is there however a driver
 // call ends the run, and a standard output that cannot be written is told.
-#include "driver/driver_search.h"
+#include "driver/driver_binding.h"
 #include "driver/library_driver.h"
 #include "hostload_runner.h"
 #include "progress_reader.h"
@@ -80,10 +80,10 @@ TEST(HostloadOutput, DriverCallsFlushTheProgressAtBoardStepsOnTimeAndAfterSlowCa
     hostload::SearchInputs inputs;
     inputs.namedFile = STAND_IN_DRIVER;
     auto binding = hostload::bindDriver(inputs);
-    ASSERT_TRUE(std::holds_alternative<hostload::BoundLibrary>(binding));
+    ASSERT_TRUE(binding.library) << binding.failure;
     CountedFlushes flushes;
     std::ostream progress(&flushes);
-    hostload::LibraryDriver driver(std::move(std::get<hostload::BoundLibrary>(binding)), progress);
+    hostload::LibraryDriver driver(std::move(binding), progress);
     constexpr std::uint32_t HPI = 0x4321; // the stand-in's
     const std::uint16_t words[] = {1, 2};
     const auto write = [&] {

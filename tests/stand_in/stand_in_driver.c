@@ -24,11 +24,17 @@
  *                            throws from evmdsk54x_hpi_write when told to
  *
  * Every form ends the process from evmdsk54x_hpi_write when told to, as a
- * driver that gives up on a board may: with exit(N) for STAND_IN_EXIT=N,
- * with quick_exit(N) for STAND_IN_QUICK_EXIT=N where the C runtime has
- * quick_exit (built with STAND_IN_HAS_QUICK_EXIT), with abort() for
- * STAND_IN_ABORT=1. As a board that takes its time, it holds the Nth call
- * of evmdsk54x_hpi_write, for STAND_IN_HOLD=PATH, until the file PATH.N
+ * driver that gives up on a board may (from evmdsk54x_open instead for
+ * STAND_IN_AT=open): with exit(N) for STAND_IN_EXIT=N, with quick_exit(N)
+ * for STAND_IN_QUICK_EXIT=N where the C runtime has quick_exit (built with
+ * STAND_IN_HAS_QUICK_EXIT), with abort() for STAND_IN_ABORT=1. It also
+ * calls exit(N) as it is loaded for STAND_IN_LOAD_EXIT=N; for
+ * STAND_IN_THREAD_EXIT=N, from a thread of its own that evmdsk54x_open
+ * starts, once the file PATH that STAND_IN_EXIT_WHEN names exists (having
+ * made PATH.exiting first); and (POSIX) from a
+ * child it forks in the first evmdsk54x_hpi_write and waits for,
+ * for STAND_IN_FORK_EXIT=N. As a board that takes its time, it holds the Nth
+ * call of evmdsk54x_hpi_write, for STAND_IN_HOLD=PATH, until the file PATH.N
  * exists, having first made PATH.N.held, so that a test knows the call
  * runs; such a held call, and every call for STAND_IN_CALL_MS=M, takes at
  * least M milliseconds (20 when held). It prints STAND_IN_PRINT's value on
@@ -36,11 +42,12 @@
  * driver that talks to its user may. When it is loaded it opens
  * STAND_IN_LOG's file for appending and keeps it open, as a driver that
  * keeps a log may. */
-#include "stand_in_pause.h"
+#include "stand_in_host.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #define PORT 0x378
 #define BOARD 7
@@ -61,12 +68,52 @@ STAND_IN_EXPORT extern const char evmdsk54x_simulated_board[];
 const char evmdsk54x_simulated_board[] = "a stand-in that names itself: no hardware is touched\nand not this";
 #endif
 
+/* The endings told, when `at` is where they are to happen. */
+static void endWhenTold(const char* at) {
+    const char* where = getenv("STAND_IN_AT");
+    const char* code = getenv("STAND_IN_EXIT");
+    if (strcmp(where ? where : "write", at) != 0)
+        return;
+    if (code)
+        exit(atoi(code));
+#ifdef STAND_IN_HAS_QUICK_EXIT
+    code = getenv("STAND_IN_QUICK_EXIT");
+    if (code)
+        quick_exit(atoi(code));
+#endif
+    if (getenv("STAND_IN_ABORT"))
+        abort();
+#ifdef STAND_IN_THROWS
+    standInThrowWhenTold();
+#endif
+}
+
+__attribute__((constructor)) static void endAsLoaded(void) {
+    const char* code = getenv("STAND_IN_LOAD_EXIT");
+    if (code)
+        exit(atoi(code));
+}
+
 #ifndef STAND_IN_WITHOUT_WRITES
 static int exists(const char* path) {
     FILE* file = fopen(path, "r");
     if (file)
         fclose(file);
     return file != NULL;
+}
+
+/* Says it is about to exit by the file PATH.exiting. */
+static void exitOnceTheFileIsThere(void) {
+    const char* when = getenv("STAND_IN_EXIT_WHEN");
+    char exiting[4096 + 16];
+    FILE* marker = NULL;
+    while (!exists(when))
+        standInPauseAMillisecond();
+    snprintf(exiting, sizeof exiting, "%s.exiting", when);
+    marker = fopen(exiting, "w");
+    if (marker)
+        fclose(marker);
+    exit(atoi(getenv("STAND_IN_THREAD_EXIT")));
 }
 
 static void holdWhenTold(void) {
@@ -94,21 +141,6 @@ static void holdWhenTold(void) {
         standInPauseAMillisecond();
 }
 
-static void endWhenTold(void) {
-    const char* code = getenv("STAND_IN_EXIT");
-    if (code)
-        exit(atoi(code));
-#ifdef STAND_IN_HAS_QUICK_EXIT
-    code = getenv("STAND_IN_QUICK_EXIT");
-    if (code)
-        quick_exit(atoi(code));
-#endif
-    if (getenv("STAND_IN_ABORT"))
-        abort();
-#ifdef STAND_IN_THROWS
-    standInThrowWhenTold();
-#endif
-}
 #endif
 
 /* Opened when the library is loaded, before any of its functions is called. */
@@ -128,6 +160,11 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_open(uint16_t port, int32_t sett
 #ifdef STAND_IN_DEPENDENT
     if (!standInDependencyWorks())
         return -1;
+#endif
+    endWhenTold("open");
+#ifndef STAND_IN_WITHOUT_WRITES
+    if (getenv("STAND_IN_THREAD_EXIT"))
+        standInStartThread(exitOnceTheFileIsThere);
 #endif
     return port == PORT && setting1 == 2 && setting2 == 1 && constant == 1 ? BOARD : -1;
 }
@@ -150,11 +187,14 @@ STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_flash_access(int32_t board, int3
 STAND_IN_EXPORT int32_t STAND_IN_CALL evmdsk54x_hpi_write(uint32_t hpi, uint16_t* words, int32_t* count,
                                                           uint32_t destination, int32_t constant1,
                                                           int32_t constant2) {
+    static int calls = 0;
     (void)destination;
     if (getenv("STAND_IN_PRINT"))
         printf("%s", getenv("STAND_IN_PRINT"));
     holdWhenTold();
-    endWhenTold();
+    endWhenTold("write");
+    if (++calls == 1 && getenv("STAND_IN_FORK_EXIT"))
+        standInForkAnExit(atoi(getenv("STAND_IN_FORK_EXIT")));
     return hpi == HPI && words && count && *count >= 0 && constant1 == 0 && constant2 == 0;
 }
 

@@ -8,7 +8,7 @@ BoardLoad loadOnSimulatedBoard(hostload::ByteSource& bootText, std::uint32_t mem
     InProcessBoard driver(board::environmentOf({{"EVMDSK54X_MEMORY_WORDS", std::to_string(memoryWords)}}));
     std::ostringstream out;
     std::ostringstream warnings;
-    hostload::BoardSession session(driver, out);
+    hostload::BoardSession session(driver, out, hostload::BoardPort{});
     BoardLoad load{hostload::loadBootText(bootText, session, out, warnings),
                    {},
                    {},

@@ -1,5 +1,0 @@
-#include "stand_in_pause.h"
-
-#include <windows.h>
-
-void standInPauseAMillisecond(void) { Sleep(1); }

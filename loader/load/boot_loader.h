@@ -23,7 +23,6 @@ using LoadResult = std::variant<Loaded, LoadFailure>;
 // `out`; a warning for a text in which no block writes the entry address to
 // `warnings`, before the entry write starts the DSP. The board is left open
 // after any failure.
-LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream& out,
-                        std::ostream& warnings);
+LoadResult loadBootText(ByteSource& bootText, BoardSession& board, std::ostream& out, std::ostream& warnings);
 
 } // namespace hostload

@@ -67,6 +67,16 @@ std::unique_ptr<BootTextFile> openBootText(const Names& names, std::ostream& out
               "as it is\n",
               bootText);
         break;
+    case BootTextFile::Refusal::NotLocked:
+        print(out,
+              "cannot lock file %s.  %s: a boot text is written only under a lock that other runs see, so "
+              "it was left as it is\n",
+              bootText, errorNumberText(opened.error).c_str());
+        print(std::cerr,
+              "secdump: cannot lock %s: %s; write the boot text on a local disk, or mount its file system "
+              "with locking\n",
+              bootText, errorReasonText(opened.error).c_str());
+        break;
     case BootTextFile::Refusal::None:
         if (!opened.file)
             print(out, "cannot open file %s.  %s\n", bootText, errorNumberText(opened.error).c_str());

@@ -42,8 +42,10 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
         beforeWaiting();
         lock = lockFile(opened.file, true);
     }
+    // Without a lock that other runs see, no run could be kept out of the
+    // text while this one writes it.
     if (lock.error)
-        return leftAsItIs(lock.error);
+        return leftAsItIs(lock.error, Refusal::NotLocked);
     // Looked at through the descriptor that is written, under the lock: the
     // file looked at is the one emptied.
     char start[SECTION_LINE_KEY.size()];

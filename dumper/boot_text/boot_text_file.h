@@ -6,11 +6,12 @@
 // begin as a boot text is left as it is, and so is any other kind of file.
 //
 // Runs on one file take its exclusive lock, and so come one after the
-// other. The text's first byte is held back: it is written as a NUL, and
-// the real one goes in only at complete(), once everything else is known
-// good. So whatever stops a run (any signal, a full disk, a power cut)
-// leaves the file empty or beginning with a NUL, which no loader takes for
-// a boot text and the next run writes over. A run that fails empties it.
+// other; a file that cannot be locked is left as it is. The text's first
+// byte is held back: it is written as a NUL, and the real one goes in only
+// at complete(), once everything else is known good. So whatever stops a
+// run (any signal, a full disk, a power cut) leaves the file empty or
+// beginning with a NUL, which no loader takes for a boot text and the next
+// run writes over. A run that fails empties it.
 #pragma once
 
 #include "boot_text/text_sink.h"
@@ -24,11 +25,11 @@ namespace secdump {
 
 class BootTextFile final : public TextSink {
 public:
-    enum class Refusal { None, NotRegular, NotABootText }; // either is left as it is
+    enum class Refusal { None, NotRegular, NotABootText, NotLocked }; // each is left as it is
     struct Opened {
         std::unique_ptr<BootTextFile> file; // emptied, and locked
         HostError error;                    // without a file: the open's, the lock's or the check's...
-        Refusal refusal = Refusal::None;    // ...or what it is instead
+        Refusal refusal = Refusal::None;    // ...and what it is instead, or that no lock could be had
     };
     // `beforeWaiting` is called once when another process holds the lock,
     // before the run waits for it.

@@ -57,9 +57,11 @@ HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset);
 // Cut to nothing, and written from the start on.
 HostError emptyFile(FileHandle file);
 
-// The file's one exclusive lock, held until unlockFile or the close. On a
-// file system without locks (some network and shared folders) no other run
-// can hold one either, and it counts as taken.
+// The file's one exclusive lock, over all of it, held until unlockFile or
+// the close: a record lock, which the locks of other hosts on a shared
+// file see (NFS's lock service, Wine's and Samba's Windows locks). A file
+// system that keeps no locks gives an error; one whose clients each keep
+// their own cannot be told from a local disk.
 struct LockAttempt {
     bool heldElsewhere = false; // only when not waiting
     HostError error;

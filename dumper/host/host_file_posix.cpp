@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +37,24 @@ template <typename WriteSome> HostError writeWhole(std::string_view text, WriteS
     return {};
 }
 
-// What a file system without locks answers.
-bool meansNoLocks(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+// Open-file-description locks where the host has them: unlike the
+// process's own record locks, no close of another descriptor of the file
+// in this process lets them go. Both kinds see each other, and NFS's lock
+// service and Wine's and Samba's Windows locks are record locks.
+#ifdef F_OFD_SETLK
+constexpr int LOCK_AT_ONCE = F_OFD_SETLK;
+constexpr int LOCK_WAITING = F_OFD_SETLKW;
+#else
+constexpr int LOCK_AT_ONCE = F_SETLK;
+constexpr int LOCK_WAITING = F_SETLKW;
+#endif
+
+// The whole file, from its start to whatever end (a length of 0).
+struct flock wholeFile(short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return whole;
 }
 
 } // namespace
@@ -113,16 +127,20 @@ HostError emptyFile(FileHandle file) {
 }
 
 LockAttempt lockFile(FileHandle file, bool waiting) {
-    while (::flock(descriptorOf(file), waiting ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    struct flock whole = wholeFile(F_WRLCK);
+    while (::fcntl(descriptorOf(file), waiting ? LOCK_WAITING : LOCK_AT_ONCE, &whole) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno == EWOULDBLOCK)
+        if (!waiting && (errno == EAGAIN || errno == EACCES))
             return {true, {}};
-        return {false, meansNoLocks(errno) ? HostError{} : lastError()};
+        return {false, lastError()};
     }
     return {};
 }
 
-void unlockFile(FileHandle file) { ::flock(descriptorOf(file), LOCK_UN); }
+void unlockFile(FileHandle file) {
+    struct flock whole = wholeFile(F_UNLCK);
+    ::fcntl(descriptorOf(file), LOCK_AT_ONCE, &whole);
+}
 
 } // namespace secdump

@@ -154,8 +154,6 @@ LockAttempt lockFile(FileHandle file, bool waiting) {
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION && !waiting)
         return {true, {}};
-    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
-        return {};
     return {false, {static_cast<int>(error)}};
 }
 

@@ -3,6 +3,8 @@
 // whole text when runs overlap. These start, signal and race processes,
 // and so are POSIX only.
 #include "expected_boot_text.h"
+#include "failing_calls.h"
+#include "held_lock.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <poll.h>
 #include <random>
 #include <set>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -494,8 +495,7 @@ TEST(SecdumpBootTextFile, ANameThatNowLeadsElsewhereIsNotCompleted) {
 TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     const SmallImage small;
     DumpDir dump(small.bytes);
-    const int held = ::open(dump.dir.file("prog.out.c").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto held = std::make_unique<HeldLock>(dump.dir.path() / "prog.out.c");
     RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
                        secdumpOptions("2\n", dump.dir.path().string()));
     const std::string waiting = "secdump: waiting for the lock on prog.out.c, which another process holds\n";
@@ -507,11 +507,33 @@ TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     EXPECT_EQ(run.outputSoFar(), "");
     EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
               OLD_TEXT); // not looked at, nor emptied, before the lock
-    ::close(held);
+    held.reset();
     const auto result = run.wait();
     EXPECT_EQ(result.status, 0x80);
     EXPECT_EQ(dump.bootText(), small.text);
     EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+}
+
+// A file system that keeps no locks (NFS without its lock service), or
+// refuses them: no text is written without a lock, and the one there is
+// left as it was, before the prompt.
+TEST(SecdumpBootTextFile, ATextThatCannotBeLockedIsLeftAsItWas) {
+    const SmallImage small;
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(error));
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options, {"lock", error, "prog.out.c"});
+        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        EXPECT_EQ(run.output, "cannot lock file prog.out.c.  errno = " + std::to_string(error) +
+                                  ": a boot text is written only under a lock that other runs see, so it was "
+                                  "left as it is\n");
+        EXPECT_EQ(run.errors, std::string("secdump: cannot lock prog.out.c: ") + std::strerror(error) +
+                                  "; write the boot text on a local disk, or mount its file system with "
+                                  "locking\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), OLD_TEXT);
+    }
 }
 
 // secdump started by /bin/sh in `dir` with `arguments`, after the shell

@@ -117,14 +117,19 @@ struct BootText {
 };
 
 // After a whole walk: the image known to be unchanged, and the boot text,
-// if the run has one, written out and completed. False when the run fails,
-// which leaves the boot text empty.
+// if the run has one, written out, on disk, read back and completed. False
+// when the run fails, which leaves the boot text empty.
 bool completeRun(BootText* bootText, ImageSource& image, const Names& names, std::ostream& out,
                  const StandardOutput& listing) {
     const char* shownBootText = names.shownBootText.c_str();
     const auto cannotWrite = [&](HostError error) {
         print(out, "cannot write file %s.  %s\n", shownBootText, errorNumberText(error).c_str());
         return false;
+    };
+    // Also told on standard error.
+    const auto cannotPutOnDisk = [&](HostError error) {
+        print(std::cerr, "secdump: cannot write %s: %s\n", shownBootText, errorReasonText(error).c_str());
+        return cannotWrite(error);
     };
     if (bootText) {
         if (const int error = bootText->writer.flush())
@@ -143,7 +148,26 @@ bool completeRun(BootText* bootText, ImageSource& image, const Names& names, std
                   shownBootText);
             return false;
         }
-        print(out, "Output file is %s\n", shownBootText);
+        const BootTextFile::Stored stored = bootText->file->store();
+        if (stored.error)
+            return cannotPutOnDisk(stored.error);
+        if (stored.readError) {
+            print(out, "cannot read file %s back.  %s\n", shownBootText,
+                  errorNumberText(stored.readError).c_str());
+            print(std::cerr, "secdump: cannot read %s back: %s\n", shownBootText,
+                  errorReasonText(stored.readError).c_str());
+            return false;
+        }
+        if (!stored.asWritten) {
+            print(
+                out,
+                "cannot complete file %s: it does not hold the text written (another program wrote it during "
+                "the run); run secdump again\n",
+                shownBootText);
+            print(std::cerr, "secdump: cannot complete %s: another program wrote it during the run\n",
+                  shownBootText);
+            return false;
+        }
     }
     // A listing that did not reach standard output fails the run, which
     // then leaves no text: so it is known before the text is completed.
@@ -152,7 +176,14 @@ bool completeRun(BootText* bootText, ImageSource& image, const Names& names, std
         return false; // reported by secdumpMain
     if (bootText) {
         if (const HostError error = bootText->file->complete())
-            return cannotWrite(error);
+            return cannotPutOnDisk(error);
+        // Said once the completed text is on disk; a run whose last line is
+        // lost fails all the same, and empties it.
+        print(out, "Output file is %s\n", shownBootText);
+        out.flush();
+        if (listing.error())
+            return false; // reported by secdumpMain
+        bootText->file->keep();
     }
     return true;
 }

@@ -21,6 +21,9 @@ bool beginsAsABootText(std::string_view start) {
 // What stands in for the first byte until the run completes.
 constexpr char HELD_BACK = '\0';
 
+// The text is read back a piece at a time.
+constexpr std::size_t READ_BACK_PIECE = std::size_t{128} * 1024;
+
 } // namespace
 
 BootTextFile::Opened BootTextFile::open(const std::string& name, const std::function<void()>& beforeWaiting) {
@@ -70,29 +73,48 @@ BootTextFile::~BootTextFile() {
 }
 
 int BootTextFile::write(std::string_view text) {
-    if (!written_ && !text.empty()) {
-        written_ = true;
+    if (written_.bytes() == 0 && !text.empty()) {
         firstByte_ = text.front();
-        if (const HostError error = writeText(file_, {&HELD_BACK, 1}))
+        if (const HostError error = writeText(file_, {&HELD_BACK, 1}, &written_))
             return error.code;
         text.remove_prefix(1);
     }
-    return writeText(file_, text).code;
+    return writeText(file_, text, &written_).code;
 }
 
 bool BootTextFile::stillNamedBy(const std::string& name) const {
     return identity_ != FileIdentity{} && identityOfName(name) == identity_;
 }
 
-HostError BootTextFile::complete() {
-    if (written_) {
-        if (const HostError error = writeByteAt(file_, firstByte_, 0))
-            return error;
-    }
+BootTextFile::Stored BootTextFile::store() {
+    // On disk before the first byte goes in, which vouches for the rest: a
+    // file system may write the file's pages in any order, and a power cut
+    // must never leave the first page with its first byte and no more.
+    if (const HostError error = flushToDisk(file_))
+        return {error, {}, false};
+    // One byte further than was written, so that a longer text is seen too.
+    Fingerprint back;
+    const auto piece = std::make_unique_for_overwrite<char[]>(READ_BACK_PIECE);
+    const BytesFolded got =
+        foldFileBytes(back, file_, 0, written_.bytes() + 1, {piece.get(), READ_BACK_PIECE});
+    if (got.error)
+        return {{}, got.error, false};
+    return {{}, {}, back == written_};
+}
+
+void BootTextFile::keep() {
+    // Every write has been put on disk: the close has nothing left to fail.
     unlockFile(file_);
-    const HostError error = closeFile(file_);
+    closeFile(file_);
     file_ = NO_FILE;
-    return error;
+}
+
+HostError BootTextFile::complete() {
+    if (written_.bytes() == 0)
+        return {};
+    if (const HostError error = writeByteAt(file_, firstByte_, 0))
+        return error;
+    return flushToDisk(file_);
 }
 
 } // namespace secdump

@@ -1,5 +1,7 @@
 #include "host/host_file.h"
 
+#include "host/file_fingerprint.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -109,9 +111,12 @@ BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
     return result;
 }
 
-HostError writeText(FileHandle file, std::string_view text) {
-    return writeWhole(
+HostError writeText(FileHandle file, std::string_view text, Fingerprint* written) {
+    const HostError error = writeWhole(
         text, [&](std::string_view rest) { return ::write(descriptorOf(file), rest.data(), rest.size()); });
+    if (written && !error)
+        written->fold(text);
+    return error;
 }
 
 HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset) {
@@ -123,6 +128,14 @@ HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset) {
 HostError emptyFile(FileHandle file) {
     if (::ftruncate(descriptorOf(file), 0) != 0 || ::lseek(descriptorOf(file), 0, SEEK_SET) < 0)
         return lastError();
+    return {};
+}
+
+HostError flushToDisk(FileHandle file) {
+    while (::fdatasync(descriptorOf(file)) != 0) {
+        if (errno != EINTR)
+            return lastError();
+    }
     return {};
 }
 

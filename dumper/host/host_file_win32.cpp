@@ -1,5 +1,6 @@
 #include "host/host_file.h"
 
+#include "host/file_fingerprint.h"
 #include "host/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -121,7 +122,7 @@ BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
     return result;
 }
 
-HostError writeText(FileHandle file, std::string_view text) {
+HostError writeText(FileHandle file, std::string_view text, Fingerprint* written) {
     std::string lines;
     lines.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
@@ -129,7 +130,10 @@ HostError writeText(FileHandle file, std::string_view text) {
             lines += '\r';
         lines += c;
     }
-    return writeBytes(handleOf(file), lines);
+    const HostError error = writeBytes(handleOf(file), lines);
+    if (written && !error)
+        written->fold(lines);
+    return error;
 }
 
 HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset) {
@@ -144,6 +148,10 @@ HostError emptyFile(FileHandle file) {
     if (!SetFilePointerEx(handleOf(file), {}, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file)))
         return lastError();
     return {};
+}
+
+HostError flushToDisk(FileHandle file) {
+    return FlushFileBuffers(handleOf(file)) ? HostError{} : lastError();
 }
 
 LockAttempt lockFile(FileHandle file, bool waiting) {

@@ -536,6 +536,52 @@ TEST(SecdumpBootTextFile, ATextThatCannotBeLockedIsLeftAsItWas) {
     }
 }
 
+// A write of the text that takes nothing, a first byte that does not go
+// in, a flush to disk that fails before or after the first byte, and a
+// reading back that fails: the run says why, never that the text is done,
+// and leaves it empty.
+TEST(SecdumpBootTextFile, AWriteAFlushToDiskOrAReadingBackThatFailsLeavesNoText) {
+    const SmallImage small;
+    const std::string eio = std::to_string(EIO);
+    const auto cannotWrite = [](int error) {
+        return std::pair("cannot write file prog.out.c.  errno = " + std::to_string(error) + "\n",
+                         "secdump: cannot write prog.out.c: " + std::string(std::strerror(error)) + "\n");
+    };
+    struct Case {
+        std::string what;
+        FailingCall failing;
+        std::pair<std::string, std::string>
+            told; // on standard output, and (when not empty) on standard error
+    };
+    const std::vector<Case> cases = {
+        {"a write that takes nothing", {"write", 0, "prog.out.c"}, {cannotWrite(EIO).first, ""}},
+        {"a first byte that does not go in", {"pwrite", 0, "prog.out.c"}, cannotWrite(EIO)},
+        {"the flush before the first byte", {"fdatasync", EIO, "prog.out.c"}, cannotWrite(EIO)},
+        {"the flush after it", {"fdatasync", ENOSPC, "prog.out.c", -1, 1}, cannotWrite(ENOSPC)},
+        // The first read looks at what the name held.
+        {"the reading back",
+         {"pread", EIO, "prog.out.c", -1, 1},
+         {"cannot read file prog.out.c back.  errno = " + eio + "\n",
+          "secdump: cannot read prog.out.c back: " + std::string(std::strerror(EIO)) + "\n"}},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.what);
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options, failing.failing);
+        options.timeLimit = std::chrono::seconds(20); // a write retried for ever would hang
+        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        const std::string told = "\nEntry Point is: 0080\n\n" + failing.told.first;
+        ASSERT_GE(run.output.size(), told.size()) << run.output;
+        EXPECT_EQ(run.output.substr(run.output.size() - told.size()), told);
+        if (!failing.told.second.empty()) {
+            EXPECT_EQ(run.errors, failing.told.second);
+        }
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), "");
+    }
+}
+
 // secdump started by /bin/sh in `dir` with `arguments`, after the shell
 // command `before`, its process number in the file "pid" of `dir`, and its
 // standard output in a FIFO with room for `room` bytes: the run is held in
@@ -637,6 +683,33 @@ TEST(SecdumpBootTextFile, AnImageThatChangedDuringTheRunIsRefused) {
         EXPECT_EQ(result.status, hostExitStatus(-1));
         EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
     }
+}
+
+// An older text copied over the boot text while the run writes it (cp
+// takes no lock): its first mebibytes and the run's rest would load. The
+// run reads its text back and refuses what it did not write.
+TEST(SecdumpBootTextFile, ATextCopiedOverTheRunsIsRefused) {
+    coff_image::Image older = bigImageSections();
+    for (auto& section : older.sections)
+        for (auto& word : section.words)
+            word = static_cast<std::uint16_t>(~word);
+    DumpDir dump(bigImage());
+    writeFile(dump.dir.path() / "older.c", textOf(older));
+    HeldRun held(dump.dir.path(), "true", SECDUMP_PROMPT.size() + LISTING_HEAD.size());
+    ASSERT_TRUE(held.waitUntilHeld());
+    ASSERT_EQ(
+        runProcess("/bin/cp", {"older.c", "prog.out.c"}, secdumpOptions("", dump.dir.path().string())).status,
+        0);
+    const auto result = held.release();
+    const std::string refused =
+        "\nEntry Point is: 0080\n\ncannot complete file prog.out.c: it does not hold the "
+        "text written (another program wrote it during the run); run secdump again\n";
+    ASSERT_GE(result.output.size(), refused.size()) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - refused.size()), refused);
+    EXPECT_EQ(result.errors,
+              "secdump: cannot complete prog.out.c: another program wrote it during the run\n");
+    EXPECT_EQ(result.status, hostExitStatus(-1));
+    EXPECT_EQ(dump.bootText(), "");
 }
 
 // Where the run's directory has a path longer than PATH_MAX, no /proc
@@ -890,27 +963,30 @@ TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
 }
 
 // A listing whose last lines are lost, after all the rest went out: the
-// run still fails before its text takes the boot text's place.
+// run still fails, and leaves no text; also when all that is lost is the
+// last line, which is written once the text is completed.
 TEST(SecdumpBootTextFile, AListingWhoseEndIsLostFailsTheRun) {
     const SmallImage small;
-    DumpDir dump(small.bytes);
     const std::string upToTheEntryPoint = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
                                                            "Optional header = 0 \n"
                                                            "\nSection\t\tAddress\t\tSize\tPage\n"
                                                            "---------------------------------------------\n"
                                                            ".text\t\t0080h\t\t0003h\tPROG\n";
-    // Every file may grow to that size, and no further: the boot text is smaller.
-    ASSERT_LT(small.text.size(), upToTheEntryPoint.size());
-    const auto run =
-        runProcess("/usr/bin/prlimit",
-                   {"--fsize=" + std::to_string(upToTheEntryPoint.size()), SECDUMP_EXE, "-out", "prog.out"},
-                   secdumpOptions("2\n", dump.dir.path().string()));
-    EXPECT_EQ(run.output, upToTheEntryPoint);
-    EXPECT_EQ(run.errors,
-              std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_EQ(dump.bootText(), "");
-    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    for (const std::string& kept : {upToTheEntryPoint, upToTheEntryPoint + "\nEntry Point is: 0080\n\n"}) {
+        SCOPED_TRACE(kept.substr(kept.size() - 10));
+        DumpDir dump(small.bytes);
+        // Every file may grow to that size, and no further: the boot text is smaller.
+        ASSERT_LT(small.text.size(), kept.size());
+        const auto run = runProcess(
+            "/usr/bin/prlimit", {"--fsize=" + std::to_string(kept.size()), SECDUMP_EXE, "-out", "prog.out"},
+            secdumpOptions("2\n", dump.dir.path().string()));
+        EXPECT_EQ(run.output, kept);
+        EXPECT_EQ(run.errors,
+                  std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), "");
+        EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

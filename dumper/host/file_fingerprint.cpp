@@ -6,6 +6,32 @@
 
 namespace secdump {
 
+#ifdef DSK_FINGERPRINT_AVX2
+// fingerprint_avx2.cpp: the same update, accumulating with AVX2, about
+// three times as fast as with SSE2; a text of hundreds of megabytes is
+// folded twice, as it is written and as it is read back.
+void foldWithAvx2(XXH3_state_t* state, const void* bytes, size_t size);
+#endif
+
+namespace {
+
+using Fold = void (*)(XXH3_state_t* state, const void* bytes, std::size_t size);
+
+void foldPortably(XXH3_state_t* state, const void* bytes, std::size_t size) {
+    XXH3_64bits_update(state, bytes, size);
+}
+
+// Chosen once, for the CPU the program runs on; both give the same value.
+Fold chosenFold() {
+#ifdef DSK_FINGERPRINT_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return foldWithAvx2;
+#endif
+    return foldPortably;
+}
+
+} // namespace
+
 struct Fingerprint::State {
     XXH3_state_t xxh3;
 };
@@ -15,7 +41,8 @@ Fingerprint::Fingerprint() : state_(std::make_unique<State>()) { XXH3_64bits_res
 Fingerprint::~Fingerprint() = default;
 
 void Fingerprint::fold(std::span<const char> bytes) {
-    XXH3_64bits_update(&state_->xxh3, bytes.data(), bytes.size());
+    static const Fold fold = chosenFold();
+    fold(&state_->xxh3, bytes.data(), bytes.size());
     bytes_ += bytes.size();
 }
 

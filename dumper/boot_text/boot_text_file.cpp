@@ -79,7 +79,11 @@ int BootTextFile::write(std::string_view text) {
             return error.code;
         text.remove_prefix(1);
     }
-    return writeText(file_, text, &written_).code;
+    const HostError error = writeText(file_, text, &written_);
+    // The disk takes each piece while the next is made.
+    if (!error)
+        startFlushToDisk(file_);
+    return error.code;
 }
 
 bool BootTextFile::stillNamedBy(const std::string& name) const {

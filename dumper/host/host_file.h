@@ -62,6 +62,9 @@ HostError emptyFile(FileHandle file);
 // Puts what was written on the disk, as far as the disk says: the file's
 // bytes and what it takes to read them back (its size), not its times.
 HostError flushToDisk(FileHandle file);
+// Starts putting what was written on the disk, without waiting for it,
+// where the host can (Linux): the flush then has less left to wait for.
+void startFlushToDisk(FileHandle file);
 
 // The file's one exclusive lock, over all of it, held until unlockFile or
 // the close: a record lock, which the locks of other hosts on a shared

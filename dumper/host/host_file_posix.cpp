@@ -139,6 +139,14 @@ HostError flushToDisk(FileHandle file) {
     return {};
 }
 
+void startFlushToDisk(FileHandle file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(descriptorOf(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(file);
+#endif
+}
+
 LockAttempt lockFile(FileHandle file, bool waiting) {
     struct flock whole = wholeFile(F_WRLCK);
     while (::fcntl(descriptorOf(file), waiting ? LOCK_WAITING : LOCK_AT_ONCE, &whole) != 0) {

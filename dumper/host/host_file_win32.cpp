@@ -154,6 +154,9 @@ HostError flushToDisk(FileHandle file) {
     return FlushFileBuffers(handleOf(file)) ? HostError{} : lastError();
 }
 
+// Windows has no flush that does not wait.
+void startFlushToDisk(FileHandle) {}
+
 LockAttempt lockFile(FileHandle file, bool waiting) {
     OVERLAPPED start{};
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (waiting ? 0 : LOCKFILE_FAIL_IMMEDIATELY);

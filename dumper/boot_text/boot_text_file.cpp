@@ -21,8 +21,9 @@ bool beginsAsABootText(std::string_view start) {
 // What stands in for the first byte until the run completes.
 constexpr char HELD_BACK = '\0';
 
-// The text is read back a piece at a time.
-constexpr std::size_t READ_BACK_PIECE = std::size_t{128} * 1024;
+// The text is read back a piece at a time, beside the writer's buffer and
+// the image's window: a piece of 64 KiB reads as fast as larger ones.
+constexpr std::size_t READ_BACK_PIECE = std::size_t{64} * 1024;
 
 } // namespace
 
@@ -106,19 +107,19 @@ BootTextFile::Stored BootTextFile::store() {
     return {{}, {}, back == written_};
 }
 
-void BootTextFile::keep() {
-    // Every write has been put on disk: the close has nothing left to fail.
-    unlockFile(file_);
-    closeFile(file_);
-    file_ = NO_FILE;
-}
-
 HostError BootTextFile::complete() {
     if (written_.bytes() == 0)
         return {};
     if (const HostError error = writeByteAt(file_, firstByte_, 0))
         return error;
     return flushToDisk(file_);
+}
+
+void BootTextFile::keep() {
+    // Every write has been put on disk: the close has nothing left to fail.
+    unlockFile(file_);
+    closeFile(file_);
+    file_ = NO_FILE;
 }
 
 } // namespace secdump

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <unistd.h>
 
 using namespace test_support;
@@ -27,7 +28,7 @@ struct FileSystem {
     std::string options; // its mount options
     std::string size;    // of its image, sparse
 };
-void PrintTo(const FileSystem& fileSystem, std::ostream* out) { *out << fileSystem.name; }
+std::ostream& operator<<(std::ostream& out, const FileSystem& fileSystem) { return out << fileSystem.name; }
 
 // ext4 without the heuristic that writes a truncated file's data out early
 // (noauto_da_alloc), which leaves the order of its pages to writeback; XFS

@@ -85,9 +85,8 @@ std::optional<ImageProblem> ImageFile::readAgain() {
                                               {reinterpret_cast<char*>(window_.get()), WINDOW_SIZE});
         if (got.error)
             return ImageProblem{"its second reading", ReadFailed{range.offset + got.bytes, got.error}};
-        if (got.bytes < range.bytes) // cut shorter since
-            return ImageProblem{"", ImageChanged{}};
     }
+    // Fewer bytes (an image cut shorter since) are another fingerprint too.
     if (!(again == fingerprint_))
         return ImageProblem{"", ImageChanged{}};
     return std::nullopt;

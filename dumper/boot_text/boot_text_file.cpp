@@ -68,7 +68,10 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
 BootTextFile::~BootTextFile() {
     if (file_ == NO_FILE)
         return;
+    // Emptied on disk too: a text completed before the run failed (its
+    // last line lost) must not come back after a power cut.
     emptyFile(file_);
+    flushToDisk(file_);
     unlockFile(file_);
     closeFile(file_);
 }

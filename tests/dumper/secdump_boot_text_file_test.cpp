@@ -490,28 +490,52 @@ TEST(SecdumpBootTextFile, ANameThatNowLeadsElsewhereIsNotCompleted) {
     }
 }
 
-// Another process holds the boot text's lock: the run says once that it
-// waits, waits, and completes once the lock is let go.
+// The whole file's shared lock, as a reader may hold it while it reads.
+class SharedLock {
+public:
+    explicit SharedLock(const fs::path& path) : file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(file_, F_OFD_SETLK, &whole), 0);
+    }
+    ~SharedLock() { ::close(file_); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+
+private:
+    int file_;
+};
+
+// Another process holds the boot text's lock, as another run does, or a
+// shared one, as a reader may: the run says once that it waits, waits, and
+// completes once the lock is let go.
 TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     const SmallImage small;
-    DumpDir dump(small.bytes);
-    auto held = std::make_unique<HeldLock>(dump.dir.path() / "prog.out.c");
-    RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
-                       secdumpOptions("2\n", dump.dir.path().string()));
-    const std::string waiting = "secdump: waiting for the lock on prog.out.c, which another process holds\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readOnceThere(dump.dir.path() / "errors") != waiting &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
-    EXPECT_EQ(run.outputSoFar(), "");
-    EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
-              OLD_TEXT); // not looked at, nor emptied, before the lock
-    held.reset();
-    const auto result = run.wait();
-    EXPECT_EQ(result.status, 0x80);
-    EXPECT_EQ(dump.bootText(), small.text);
-    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared lock" : "another run's lock");
+        DumpDir dump(small.bytes);
+        const fs::path bootText = dump.dir.path() / "prog.out.c";
+        std::shared_ptr<void> held = shared ? std::shared_ptr<void>(std::make_shared<SharedLock>(bootText))
+                                            : std::shared_ptr<void>(std::make_shared<HeldLock>(bootText));
+        RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
+                           secdumpOptions("2\n", dump.dir.path().string()));
+        const std::string waiting =
+            "secdump: waiting for the lock on prog.out.c, which another process holds\n";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (readOnceThere(dump.dir.path() / "errors") != waiting &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+        EXPECT_EQ(run.outputSoFar(), "");
+        EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
+                  OLD_TEXT); // not looked at, nor emptied, before the lock
+        held.reset();
+        const auto result = run.wait();
+        EXPECT_EQ(result.status, 0x80);
+        EXPECT_EQ(dump.bootText(), small.text);
+        EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    }
 }
 
 // A file system that keeps no locks (NFS without its lock service), or

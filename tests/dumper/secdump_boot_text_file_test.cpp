@@ -986,6 +986,29 @@ TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// A run whose listing is lost, from its start or before its end, never
+// completes its text, not even for a moment: with the emptying at its end
+// undone, as a power cut right after the run could undo it, the text left
+// still begins with a NUL.
+TEST(SecdumpBootTextFile, ARunWhoseListingIsLostNeverCompletesItsText) {
+    const SmallImage small;
+    const std::string upToTheEntryPoint = SECDUMP_PROMPT + LISTING_HEAD + ".text\t\t0080h\t\t0003h\tPROG\n";
+    const std::vector<std::string> losses = {">/dev/full",
+                                             "prlimit --fsize=" + std::to_string(upToTheEntryPoint.size())};
+    for (const std::string& loss : losses) {
+        SCOPED_TRACE(loss);
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options,
+                 {"ftruncate", 0, "prog.out.c", -1, 1}); // the emptying as the run starts goes through
+        const std::string command = loss.front() == '>' ? "exec \"$0\" -out prog.out " + loss
+                                                        : "exec " + loss + " \"$0\" -out prog.out";
+        const auto run = runProcess("/bin/sh", {"-c", command, SECDUMP_EXE}, options);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), '\0' + small.text.substr(1));
+    }
+}
+
 // A listing whose last lines are lost, after all the rest went out: the
 // run still fails, and leaves no text; also when all that is lost is the
 // last line, which is written once the text is completed.

@@ -46,9 +46,9 @@ const std::string FIRST_PAGE_WRITTEN_BACK =
 
 // Mounts the image file $1 on $2/mounted with the options $3, runs
 // secdump (the program $0) on the image $2/prog.out there over an older
-// text, its standard output into $5, runs the shell command $4, cuts the
-// file system, mounts it again and copies the text to $2/after. Exits 77
-// when the file system cannot be mounted, else with secdump's status.
+// text, runs the shell command $4, cuts the file system, mounts it again
+// and copies the text to $2/after. Exits 77 when the file system cannot be
+// mounted, else with secdump's status.
 const std::string CUT_AFTER_A_RUN = R"(set -e
 mount -o loop,"$3" "$1" "$2/mounted" || exit 77
 cd "$2/mounted"
@@ -56,7 +56,7 @@ cp ../prog.out prog.out
 echo 'Section = old' >prog.out.c
 sync -f .
 status=0
-"$0" -out prog.out >"$5" || status=$?
+"$0" -out prog.out || status=$?
 eval "$4"
 xfs_io -x -c shutdown .
 cd /
@@ -96,11 +96,9 @@ protected:
         ASSERT_GT(whole_.size(), 10 * 4096u);
     }
 
-    // The run, with `writeback` before the cut, with a call failing as
-    // `failing` says when there is one, and its listing written into
-    // `listing`; after() is what the cut left.
-    ProcessResult cutAfterARun(const std::string& writeback, const std::optional<FailingCall>& failing = {},
-                               const std::string& listing = "/dev/stdout") {
+    // The run, with `writeback` before the cut, and with a call failing
+    // as `failing` says when there is one; after() is what the cut left.
+    ProcessResult cutAfterARun(const std::string& writeback, const std::optional<FailingCall>& failing = {}) {
         ProcessOptions options = secdumpOptions("2\n", dir_.path().string());
         if (failing)
             failCall(options, *failing);
@@ -108,7 +106,7 @@ protected:
         fs::remove(dir_.path() / "after");
         return runProcess("/usr/bin/unshare",
                           {"-m", "--propagation", "private", "/bin/sh", "-c", CUT_AFTER_A_RUN, SECDUMP_EXE,
-                           dir_.file("disk"), dir_.path().string(), GetParam().options, writeback, listing},
+                           dir_.file("disk"), dir_.path().string(), GetParam().options, writeback},
                           options);
     }
     std::string after() const { return readFile(dir_.path() / "after"); }
@@ -139,18 +137,6 @@ TEST_P(SecdumpPowerCut, ATextCutBeforeItsFirstByteReachedTheDiskBeginsWithANul) 
     EXPECT_EQ(run.status, 0x80) << run.output << run.errors;
     const std::string left = after();
     EXPECT_TRUE(left == whole_ || left == '\0' + whole_.substr(1))
-        << "a text of " << left.size() << " bytes, beginning with " << left.substr(0, 10);
-}
-
-// A run whose listing is lost fails, and empties its text, which the cut
-// may undo: the text must never have been completed.
-TEST_P(SecdumpPowerCut, ARunWhoseListingIsLostLeavesNoTextThatLoadsAfterTheCut) {
-    const auto run = cutAfterARun(":", std::nullopt, "/dev/full");
-    if (run.status == 77)
-        GTEST_SKIP() << "no loop device can be mounted here: " << run.errors;
-    EXPECT_EQ(run.status, hostExitStatus(-1)) << run.errors;
-    const std::string left = after();
-    EXPECT_TRUE(left.empty() || left[0] == '\0' || left == "Section = old\n")
         << "a text of " << left.size() << " bytes, beginning with " << left.substr(0, 10);
 }
 

@@ -1,7 +1,7 @@
 // Measures secdump and hostload on a large image, and on one ten times
 // larger, against the floors that the file system itself sets (writing the
-// same bytes, reading them) and against objcopy doing the nearest
-// conversion a user would otherwise reach for. Every command runs in the
+// same bytes and putting them on disk, reading them) and against objcopy
+// doing the nearest conversion a user would otherwise reach for. Every command runs in the
 // same rounds, in a rotated order, after an untimed warm-up; it prints
 // medians, ratios and peak resident memory, for a disk and for memory.
 //
@@ -146,8 +146,13 @@ struct Row {
     double medianMs() const { return median(seconds) * 1000; }
 };
 
+double secondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 // What a program that only empties the existing boot text, as fopen "w"
-// does, and writes secdump's bytes into it costs: the floor under secdump.
+// does, writes secdump's bytes into it and puts them on disk (one
+// fdatasync) costs: the floor under secdump, which puts its text on disk.
 Sample writeFloor(const fs::path& path, const std::string& bytes) {
     const auto started = std::chrono::steady_clock::now();
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -155,11 +160,24 @@ Sample writeFloor(const fs::path& path, const std::string& bytes) {
     for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += PIECE)
         if (write(fd, bytes.data() + at, std::min(PIECE, bytes.size() - at)) < 0)
             break;
-    if (fd < 0 || close(fd) != 0) {
+    if (fd < 0 || fdatasync(fd) != 0 || close(fd) != 0) {
         std::fprintf(stderr, "the write floor cannot write %s\n", path.c_str());
         std::exit(2);
     }
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0};
+    return {secondsSince(started), 0};
+}
+
+// A command's sample with the time it takes to put its output on disk
+// afterwards, so that it is held against secdump on the same terms.
+Sample thenOnDisk(Sample sample, const std::string& output) {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = open(output.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0 || close(fd) != 0) {
+        std::fprintf(stderr, "cannot put %s on disk\n", output.c_str());
+        std::exit(2);
+    }
+    sample.seconds += secondsSince(started);
+    return sample;
 }
 
 void print(const Row& row) {
@@ -189,8 +207,8 @@ void measure(const fs::path& dir, const char* filesystem, int scale, int runs) {
     writeBytes(dir / "payload.bin", image, 22 + 48 * static_cast<std::size_t>(3 * scale)); // the words alone
     writeBytes(dir / "answer", {'2', '\n'});
 
-    Row dump("secdump -out image.out"), floor("write floor: O_TRUNC and 1 MiB writes");
-    Row toHex("objcopy -I binary -O ihex"), load("hostload image.out.c (8M-word memory file)");
+    Row dump("secdump -out image.out"), floor("durable write floor: 1 MiB writes, fdatasync");
+    Row toHex("objcopy -I binary -O ihex, fdatasync"), load("hostload image.out.c (8M-word memory file)");
     Row cat("cat image.out.c > /dev/null"), fromHex("objcopy -I ihex -O binary");
     Row copy("cp image.out.c copy.c (reference)");
     std::string bootText;
@@ -202,7 +220,7 @@ void measure(const fs::path& dir, const char* filesystem, int scale, int runs) {
         {&floor, [&] { return writeFloor(text, bootText); }},
         {&toHex,
          [&] {
-             return run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none);
+             return thenOnDisk(run({"objcopy", "-I", "binary", "-O", "ihex", payload, hex}, none, none), hex);
          }},
         {&load,
          [&] {
@@ -238,7 +256,7 @@ void measure(const fs::path& dir, const char* filesystem, int scale, int runs) {
                 image.size(), bootText.size(), static_cast<std::uintmax_t>(fs::file_size(hex)));
     for (const Row* row : {&dump, &floor, &toHex, &load, &cat, &fromHex, &copy})
         print(*row);
-    printRatio("secdump / write floor", dump, floor, 1.2);
+    printRatio("secdump / durable write floor", dump, floor, 1.25);
     printRatio("secdump / objcopy -I binary -O ihex", dump, toHex, 0.45);
     printRatio("hostload / cat", load, cat, 4.0);
     printRatio("hostload / objcopy -I ihex -O binary", load, fromHex, 0.2);

@@ -78,6 +78,13 @@ Failure bootTextRefused(const BootTextFile::Opened& opened, const Names& names) 
         return refusal(names.shownBootText +
                        " is not a regular file; a boot text is written only into a regular file, so it was "
                        "left as it is\n");
+    case BootTextFile::Refusal::NotLocked:
+        return {
+            Failure::Kind::Run,
+            "cannot lock file " + names.shownBootText + ".  " + errorNumberText(opened.error) +
+                ": a boot text is written only under a lock that other runs see, so it was left as it is\n",
+            withReason("cannot lock ", names.shownBootText, opened.error) +
+                "; write the boot text on a local disk, or mount its file system with locking"};
     case BootTextFile::Refusal::None:
         break;
     }
@@ -121,8 +128,8 @@ struct BootText {
 };
 
 // After a whole walk: the image known to be unchanged, and the boot text,
-// if the run has one, written out and completed. A failure leaves the boot
-// text empty.
+// if the run has one, written out, on disk, read back as written and
+// completed. A failure leaves the boot text empty.
 std::optional<Failure> completeRun(BootText* bootText, ImageSource& image, const Names& names,
                                    std::ostream& out, const StandardOutput& listing) {
     if (bootText) {
@@ -137,7 +144,21 @@ std::optional<Failure> completeRun(BootText* bootText, ImageSource& image, const
             return refusal("cannot complete file " + names.shownBootText +
                            ": the name now leads to another file than the one written (it was moved or "
                            "replaced during the run); run secdump again\n");
-        print(out, "Output file is %s\n", names.shownBootText.c_str());
+        const BootTextFile::Stored stored = bootText->file->store();
+        if (stored.error)
+            return cannotWrite(names, stored.error);
+        if (stored.readError)
+            return Failure{Failure::Kind::Run,
+                           "cannot read file " + names.shownBootText + " back.  " +
+                               errorNumberText(stored.readError) + "\n",
+                           withReason("cannot read ", names.shownBootText + " back", stored.readError)};
+        if (!stored.asWritten)
+            return Failure{Failure::Kind::Run,
+                           "cannot complete file " + names.shownBootText +
+                               ": it does not hold the text written (another program wrote it during the "
+                               "run); run secdump again\n",
+                           "cannot complete " + names.shownBootText +
+                               ": another program wrote it during the run"};
     }
     // A listing that did not reach standard output fails the run, which
     // then leaves no text: so it is known before the text is completed.
@@ -147,6 +168,13 @@ std::optional<Failure> completeRun(BootText* bootText, ImageSource& image, const
     if (bootText) {
         if (const HostError error = bootText->file->complete())
             return cannotWrite(names, error);
+        // Said once the completed text is on disk; a run whose last line is
+        // lost fails all the same, and empties it.
+        print(out, "Output file is %s\n", names.shownBootText.c_str());
+        out.flush();
+        if (listing.error())
+            return Failure{};
+        bootText->file->keep();
     }
     return std::nullopt;
 }

@@ -21,6 +21,10 @@ bool beginsAsABootText(std::string_view start) {
 // What stands in for the first byte until the run completes.
 constexpr char HELD_BACK = '\0';
 
+// The text is read back a piece at a time, beside the writer's buffer and
+// the image's window: a piece of 64 KiB reads as fast as larger ones.
+constexpr std::size_t READ_BACK_PIECE = std::size_t{64} * 1024;
+
 } // namespace
 
 BootTextFile::Opened BootTextFile::open(const std::string& name, const std::function<void()>& beforeWaiting) {
@@ -42,8 +46,10 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
         beforeWaiting();
         lock = lockFile(opened.file, true);
     }
+    // Without a lock that other runs see, no run could be kept out of the
+    // text while this one writes it.
     if (lock.error)
-        return leftAsItIs(lock.error);
+        return leftAsItIs(lock.error, Refusal::NotLocked);
     // Looked at through the descriptor that is written, under the lock: the
     // file looked at is the one emptied.
     char start[SECTION_LINE_KEY.size()];
@@ -62,35 +68,61 @@ BootTextFile::Opened BootTextFile::open(const std::string& name, const std::func
 BootTextFile::~BootTextFile() {
     if (file_ == NO_FILE)
         return;
+    // Emptied on disk too: a text completed before the run failed (its
+    // last line lost) must not come back after a power cut.
     emptyFile(file_);
+    flushToDisk(file_);
     unlockFile(file_);
     closeFile(file_);
 }
 
 int BootTextFile::write(std::string_view text) {
-    if (!written_ && !text.empty()) {
-        written_ = true;
+    if (written_.bytes() == 0 && !text.empty()) {
         firstByte_ = text.front();
-        if (const HostError error = writeText(file_, {&HELD_BACK, 1}))
+        if (const HostError error = writeText(file_, {&HELD_BACK, 1}, &written_))
             return error.code;
         text.remove_prefix(1);
     }
-    return writeText(file_, text).code;
+    const HostError error = writeText(file_, text, &written_);
+    // The disk takes each piece while the next is made.
+    if (!error)
+        startFlushToDisk(file_);
+    return error.code;
 }
 
 bool BootTextFile::stillNamedBy(const std::string& name) const {
     return identity_ != FileIdentity{} && identityOfName(name) == identity_;
 }
 
+BootTextFile::Stored BootTextFile::store() {
+    // On disk before the first byte goes in, which vouches for the rest: a
+    // file system may write the file's pages in any order, and a power cut
+    // must never leave the first page with its first byte and no more.
+    if (const HostError error = flushToDisk(file_))
+        return {error, {}, false};
+    // One byte further than was written, so that a longer text is seen too.
+    Fingerprint back;
+    const auto piece = std::make_unique_for_overwrite<char[]>(READ_BACK_PIECE);
+    const BytesFolded got =
+        foldFileBytes(back, file_, 0, written_.bytes() + 1, {piece.get(), READ_BACK_PIECE});
+    if (got.error)
+        return {{}, got.error, false};
+    return {{}, {}, back == written_};
+}
+
 HostError BootTextFile::complete() {
-    if (written_) {
-        if (const HostError error = writeByteAt(file_, firstByte_, 0))
-            return error;
-    }
+    if (written_.bytes() == 0)
+        return {};
+    if (const HostError error = writeByteAt(file_, firstByte_, 0))
+        return error;
+    return flushToDisk(file_);
+}
+
+void BootTextFile::keep() {
+    // Every write has been put on disk: the close has nothing left to fail.
     unlockFile(file_);
-    const HostError error = closeFile(file_);
+    closeFile(file_);
     file_ = NO_FILE;
-    return error;
 }
 
 } // namespace secdump

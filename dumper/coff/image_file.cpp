@@ -1,7 +1,5 @@
 #include "coff/image_file.h"
 
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -25,10 +23,6 @@ ImageFile::OpenError whyNotAnImage(const FileStatus& status) {
 
 } // namespace
 
-struct ImageFile::Fingerprint {
-    XXH3_state_t state;
-};
-
 ImageFile::Opened ImageFile::open(const std::string& path) {
     const OpenedFile opened = openForReading(path);
     if (opened.error)
@@ -41,10 +35,7 @@ ImageFile::Opened ImageFile::open(const std::string& path) {
 }
 
 ImageFile::ImageFile(FileHandle file)
-    : file_(file), fingerprint_(std::make_unique<Fingerprint>()),
-      window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {
-    XXH3_64bits_reset(&fingerprint_->state);
-}
+    : file_(file), window_(std::make_unique_for_overwrite<std::uint8_t[]>(WINDOW_SIZE)) {}
 
 ImageFile::~ImageFile() { closeFile(file_); }
 
@@ -76,8 +67,9 @@ BytesRead ImageFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) 
 }
 
 BytesRead ImageFile::fill(std::uint64_t offset, std::span<std::uint8_t> into) {
-    const BytesRead got = secdump::readAt(file_, {reinterpret_cast<char*>(into.data()), into.size()}, offset);
-    XXH3_64bits_update(&fingerprint_->state, into.data(), got.bytes);
+    const std::span<char> bytes{reinterpret_cast<char*>(into.data()), into.size()};
+    const BytesRead got = secdump::readAt(file_, bytes, offset);
+    fingerprint_.fold(bytes.first(got.bytes));
     if (!ranges_.empty() && ranges_.back().offset + ranges_.back().bytes == offset)
         ranges_.back().bytes += got.bytes;
     else if (got.bytes > 0)
@@ -87,24 +79,15 @@ BytesRead ImageFile::fill(std::uint64_t offset, std::span<std::uint8_t> into) {
 
 std::optional<ImageProblem> ImageFile::readAgain() {
     Fingerprint again;
-    XXH3_64bits_reset(&again.state);
     windowBytes_ = 0; // the window is read into
     for (const Range& range : ranges_) {
-        for (std::uint64_t done = 0; done < range.bytes;) {
-            const auto size =
-                static_cast<std::size_t>(std::min<std::uint64_t>(range.bytes - done, WINDOW_SIZE));
-            const std::uint64_t offset = range.offset + done;
-            const BytesRead got =
-                secdump::readAt(file_, {reinterpret_cast<char*>(window_.get()), size}, offset);
-            if (got.error)
-                return ImageProblem{"its second reading", ReadFailed{offset, got.error}};
-            if (got.bytes < size) // cut shorter since
-                return ImageProblem{"", ImageChanged{}};
-            XXH3_64bits_update(&again.state, window_.get(), size);
-            done += size;
-        }
+        const BytesFolded got = foldFileBytes(again, file_, range.offset, range.bytes,
+                                              {reinterpret_cast<char*>(window_.get()), WINDOW_SIZE});
+        if (got.error)
+            return ImageProblem{"its second reading", ReadFailed{range.offset + got.bytes, got.error}};
     }
-    if (XXH3_64bits_digest(&again.state) != XXH3_64bits_digest(&fingerprint_->state))
+    // Fewer bytes (an image cut shorter since) are another fingerprint too.
+    if (!(again == fingerprint_))
         return ImageProblem{"", ImageChanged{}};
     return std::nullopt;
 }

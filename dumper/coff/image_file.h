@@ -10,6 +10,7 @@
 #pragma once
 
 #include "coff/image_source.h"
+#include "host/file_fingerprint.h"
 #include "host/host_file.h"
 
 #include <memory>
@@ -49,8 +50,7 @@ private:
     BytesRead fill(std::uint64_t offset, std::span<std::uint8_t> into);
 
     FileHandle file_;
-    struct Fingerprint;
-    std::unique_ptr<Fingerprint> fingerprint_;
+    Fingerprint fingerprint_; // of every byte read
     struct Range {
         std::uint64_t offset;
         std::uint64_t bytes;

@@ -14,6 +14,8 @@
 
 namespace secdump {
 
+class Fingerprint;
+
 // An open file: a descriptor on POSIX, a handle on Windows.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle NO_FILE = -1;
@@ -51,15 +53,24 @@ FileIdentity identityOfName(const std::string& name);
 // The file's bytes as they stand from `offset` on, as far as it reaches.
 BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset);
 // All of `text` where the file stands, each "\n" as the host's line end
-// (CR LF on Windows); retried where a signal interrupts it.
-HostError writeText(FileHandle file, std::string_view text);
+// (CR LF on Windows); retried where a signal interrupts it. The bytes as
+// they reach the file are folded into `written`, when there is one.
+HostError writeText(FileHandle file, std::string_view text, Fingerprint* written);
 HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset);
 // Cut to nothing, and written from the start on.
 HostError emptyFile(FileHandle file);
+// Puts what was written on the disk, as far as the disk says: the file's
+// bytes and what it takes to read them back (its size), not its times.
+HostError flushToDisk(FileHandle file);
+// Starts putting what was written on the disk, without waiting for it,
+// where the host can (Linux): the flush then has less left to wait for.
+void startFlushToDisk(FileHandle file);
 
-// The file's one exclusive lock, held until unlockFile or the close. On a
-// file system without locks (some network and shared folders) no other run
-// can hold one either, and it counts as taken.
+// The file's one exclusive lock, over all of it, held until unlockFile or
+// the close: a record lock, which the locks of other hosts on a shared
+// file see (NFS's lock service, Wine's and Samba's Windows locks). A file
+// system that keeps no locks gives an error; one whose clients each keep
+// their own cannot be told from a local disk.
 struct LockAttempt {
     bool heldElsewhere = false; // only when not waiting
     HostError error;

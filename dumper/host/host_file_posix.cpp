@@ -1,11 +1,12 @@
 #include "host/host_file.h"
 
+#include "host/file_fingerprint.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +39,24 @@ template <typename WriteSome> HostError writeWhole(std::string_view text, WriteS
     return {};
 }
 
-// What a file system without locks answers.
-bool meansNoLocks(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+// Open-file-description locks where the host has them: unlike the
+// process's own record locks, no close of another descriptor of the file
+// in this process lets them go. Both kinds see each other, and NFS's lock
+// service and Wine's and Samba's Windows locks are record locks.
+#ifdef F_OFD_SETLK
+constexpr int LOCK_AT_ONCE = F_OFD_SETLK;
+constexpr int LOCK_WAITING = F_OFD_SETLKW;
+#else
+constexpr int LOCK_AT_ONCE = F_SETLK;
+constexpr int LOCK_WAITING = F_SETLKW;
+#endif
+
+// The whole file, from its start to whatever end (a length of 0).
+struct flock wholeFile(short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return whole;
 }
 
 } // namespace
@@ -95,9 +111,12 @@ BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
     return result;
 }
 
-HostError writeText(FileHandle file, std::string_view text) {
-    return writeWhole(
+HostError writeText(FileHandle file, std::string_view text, Fingerprint* written) {
+    const HostError error = writeWhole(
         text, [&](std::string_view rest) { return ::write(descriptorOf(file), rest.data(), rest.size()); });
+    if (written && !error)
+        written->fold(text);
+    return error;
 }
 
 HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset) {
@@ -112,17 +131,37 @@ HostError emptyFile(FileHandle file) {
     return {};
 }
 
-LockAttempt lockFile(FileHandle file, bool waiting) {
-    while (::flock(descriptorOf(file), waiting ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno == EWOULDBLOCK)
-            return {true, {}};
-        return {false, meansNoLocks(errno) ? HostError{} : lastError()};
+HostError flushToDisk(FileHandle file) {
+    while (::fdatasync(descriptorOf(file)) != 0) {
+        if (errno != EINTR)
+            return lastError();
     }
     return {};
 }
 
-void unlockFile(FileHandle file) { ::flock(descriptorOf(file), LOCK_UN); }
+void startFlushToDisk(FileHandle file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(descriptorOf(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(file);
+#endif
+}
+
+LockAttempt lockFile(FileHandle file, bool waiting) {
+    struct flock whole = wholeFile(F_WRLCK);
+    while (::fcntl(descriptorOf(file), waiting ? LOCK_WAITING : LOCK_AT_ONCE, &whole) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (!waiting && (errno == EAGAIN || errno == EACCES))
+            return {true, {}};
+        return {false, lastError()};
+    }
+    return {};
+}
+
+void unlockFile(FileHandle file) {
+    struct flock whole = wholeFile(F_UNLCK);
+    ::fcntl(descriptorOf(file), LOCK_AT_ONCE, &whole);
+}
 
 } // namespace secdump

@@ -1,5 +1,6 @@
 #include "host/host_file.h"
 
+#include "host/file_fingerprint.h"
 #include "host/wide_text.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -121,7 +122,7 @@ BytesRead readAt(FileHandle file, std::span<char> into, std::uint64_t offset) {
     return result;
 }
 
-HostError writeText(FileHandle file, std::string_view text) {
+HostError writeText(FileHandle file, std::string_view text, Fingerprint* written) {
     std::string lines;
     lines.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
@@ -129,7 +130,10 @@ HostError writeText(FileHandle file, std::string_view text) {
             lines += '\r';
         lines += c;
     }
-    return writeBytes(handleOf(file), lines);
+    const HostError error = writeBytes(handleOf(file), lines);
+    if (written && !error)
+        written->fold(lines);
+    return error;
 }
 
 HostError writeByteAt(FileHandle file, char byte, std::uint64_t offset) {
@@ -146,6 +150,13 @@ HostError emptyFile(FileHandle file) {
     return {};
 }
 
+HostError flushToDisk(FileHandle file) {
+    return FlushFileBuffers(handleOf(file)) ? HostError{} : lastError();
+}
+
+// Windows has no flush that does not wait.
+void startFlushToDisk(FileHandle) {}
+
 LockAttempt lockFile(FileHandle file, bool waiting) {
     OVERLAPPED start{};
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (waiting ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
@@ -154,8 +165,6 @@ LockAttempt lockFile(FileHandle file, bool waiting) {
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION && !waiting)
         return {true, {}};
-    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
-        return {};
     return {false, {static_cast<int>(error)}};
 }
 

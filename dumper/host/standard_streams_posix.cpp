@@ -14,6 +14,6 @@ void holdStandardDescriptors() {
             ::open("/dev/null", O_RDWR);
 }
 
-HostError writeStandardOutput(std::string_view text) { return writeText(STDOUT_FILENO, text); }
+HostError writeStandardOutput(std::string_view text) { return writeText(STDOUT_FILENO, text, nullptr); }
 
 } // namespace secdump

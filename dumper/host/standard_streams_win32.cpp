@@ -11,7 +11,7 @@ namespace secdump {
 void holdStandardDescriptors() {}
 
 HostError writeStandardOutput(std::string_view text) {
-    return writeText(reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), text);
+    return writeText(reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), text, nullptr);
 }
 
 } // namespace secdump

@@ -1,7 +1,7 @@
 // The boot text file in this process, on every host: its first byte held
-// back until the run completes, the lock that puts runs one after the
-// other and the word that a run waits for it, and the name that must still
-// lead to the file written.
+// back until the run completes, the text read back before it, the lock
+// that puts runs one after the other and the word that a run waits for it,
+// and the name that must still lead to the file written.
 #include "boot_text/boot_text_file.h"
 #include "expected_boot_text.h"
 #include "held_lock.h"
@@ -43,15 +43,59 @@ TEST(BootTextFile, TheFirstByteWaitsForTheRunToComplete) {
     EXPECT_EQ(run->write(NEW_TEXT.substr(20)), 0);
     textMeanwhile('\0' + NEW_TEXT.substr(1));
     EXPECT_TRUE(run->stillNamedBy(dir.file("prog.out.c")));
+    const auto stored = run->store();
+    EXPECT_EQ(stored.error.code, 0);
+    EXPECT_EQ(stored.readError.code, 0);
+    EXPECT_TRUE(stored.asWritten);
+    textMeanwhile('\0' + NEW_TEXT.substr(1));
     EXPECT_EQ(run->complete().code, 0);
+    textMeanwhile(NEW_TEXT);
+    run->keep();
+    run.reset();
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
 
-    // One that is let go uncompleted is emptied.
-    run = openBootText(dir);
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->write(NEW_TEXT), 0);
-    run.reset();
-    EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+    // One that is let go uncompleted, or completed and not kept, is emptied.
+    for (const bool completed : {false, true}) {
+        SCOPED_TRACE(completed ? "completed" : "uncompleted");
+        run = openBootText(dir);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->write(NEW_TEXT), 0);
+        if (completed) {
+            EXPECT_TRUE(run->store().asWritten);
+            EXPECT_EQ(run->complete().code, 0);
+        }
+        run.reset();
+        EXPECT_EQ(readFile(dir.path() / "prog.out.c"), "");
+    }
+}
+
+// What another program (cp, which takes no lock) wrote into the text
+// during the run: the text does not read back as written.
+TEST(BootTextFile, ATextWrittenOverDuringTheRunDoesNotReadBackAsWritten) {
+    if (!lockedFilesCanBeRead())
+        GTEST_SKIP() << "no other handle may write a file that a run holds locked here";
+    // As the run leaves it on disk: its first byte held back.
+    const std::string written = '\0' + NEW_TEXT.substr(1);
+    const std::vector<std::pair<std::string, std::string>> overwrites = {
+        {"an older text over it", OLD_TEXT},
+        {"a byte changed", written.substr(0, 20) + "9" + written.substr(21)},
+        {"a byte more", written + " "},
+        {"a byte fewer", written.substr(0, written.size() - 1)},
+        {"the same bytes", written},
+    };
+    for (const auto& [what, bytes] : overwrites) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        writeFile(dir.path() / "prog.out.c", OLD_TEXT);
+        auto run = openBootText(dir);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->write(NEW_TEXT), 0);
+        writeFile(dir.path() / "prog.out.c", bytes);
+        const auto stored = run->store();
+        EXPECT_EQ(stored.error.code, 0);
+        EXPECT_EQ(stored.readError.code, 0);
+        EXPECT_EQ(stored.asWritten, what == "the same bytes");
+    }
 }
 
 TEST(BootTextFile, ARunSaysOnceThatItWaitsForTheLockThenWaits) {
@@ -78,6 +122,7 @@ TEST(BootTextFile, ARunSaysOnceThatItWaitsForTheLockThenWaits) {
     EXPECT_EQ(told, 1);
     EXPECT_EQ(opened.file->write(NEW_TEXT), 0);
     EXPECT_EQ(opened.file->complete().code, 0);
+    opened.file->keep();
     EXPECT_EQ(readFile(dir.path() / "prog.out.c"), toHostText(NEW_TEXT));
 }
 

@@ -3,6 +3,8 @@
 // whole text when runs overlap. These start, signal and race processes,
 // and so are POSIX only.
 #include "expected_boot_text.h"
+#include "failing_calls.h"
+#include "held_lock.h"
 #include "secdump_runner.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <poll.h>
 #include <random>
 #include <set>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -500,25 +501,115 @@ TEST(SecdumpBootTextFile, ANameThatNowLeadsElsewhereIsNotCompleted) {
     }
 }
 
-// Another process holds the boot text's lock: the run says once that it
-// waits, waits, and completes once the lock is let go.
+// The whole file's shared lock, as a reader may hold it while it reads.
+class SharedLock {
+public:
+    explicit SharedLock(const fs::path& path) : file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(file_, F_OFD_SETLK, &whole), 0);
+    }
+    ~SharedLock() { ::close(file_); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+
+private:
+    int file_;
+};
+
+// Another process holds the boot text's lock, as another run does, or a
+// shared one, as a reader may: the run says once that it waits, waits, and
+// completes once the lock is let go.
 TEST(SecdumpBootTextFile, ARunWaitsForTheLockAndSaysSo) {
     const SmallImage small;
-    DumpDir dump(small.bytes);
-    const int held = ::open(dump.dir.file("prog.out.c").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
-                       secdumpOptions("2\n", dump.dir.path().string()));
-    const std::string waiting = "secdump: waiting for the lock on prog.out.c, which another process holds\n";
-    EXPECT_EQ(waitForText(run, waiting, [&] { return readOnceThere(dump.dir.path() / "errors"); }), waiting);
-    EXPECT_EQ(run.outputSoFar(), "");
-    EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
-              OLD_TEXT); // not looked at, nor emptied, before the lock
-    ::close(held);
-    const auto result = run.wait();
-    EXPECT_EQ(result.status, 0x80);
-    EXPECT_EQ(dump.bootText(), small.text);
-    EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared lock" : "another run's lock");
+        DumpDir dump(small.bytes);
+        const fs::path bootText = dump.dir.path() / "prog.out.c";
+        std::shared_ptr<void> held = shared ? std::shared_ptr<void>(std::make_shared<SharedLock>(bootText))
+                                            : std::shared_ptr<void>(std::make_shared<HeldLock>(bootText));
+        RunningProcess run("/bin/sh", {"-c", "exec \"$0\" -out prog.out 2>errors", SECDUMP_EXE},
+                           secdumpOptions("2\n", dump.dir.path().string()));
+        const std::string waiting =
+            "secdump: waiting for the lock on prog.out.c, which another process holds\n";
+        EXPECT_EQ(waitForText(run, waiting, [&] { return readOnceThere(dump.dir.path() / "errors"); }),
+                  waiting);
+        EXPECT_EQ(run.outputSoFar(), "");
+        EXPECT_EQ(readFile(dump.dir.path() / "prog.out.c"),
+                  OLD_TEXT); // not looked at, nor emptied, before the lock
+        held.reset();
+        const auto result = run.wait();
+        EXPECT_EQ(result.status, 0x80);
+        EXPECT_EQ(dump.bootText(), small.text);
+        EXPECT_EQ(readFile(dump.dir.path() / "errors"), waiting);
+    }
+}
+
+// A file system that keeps no locks (NFS without its lock service), or
+// refuses them: no text is written without a lock, and the one there is
+// left as it was, before the prompt.
+TEST(SecdumpBootTextFile, ATextThatCannotBeLockedIsLeftAsItWas) {
+    const SmallImage small;
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(error));
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options, {"lock", error, "prog.out.c"});
+        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        EXPECT_EQ(run.output, "cannot lock file prog.out.c.  errno = " + std::to_string(error) +
+                                  ": a boot text is written only under a lock that other runs see, so it was "
+                                  "left as it is\n");
+        EXPECT_EQ(run.errors, std::string("secdump: cannot lock prog.out.c: ") + std::strerror(error) +
+                                  "; write the boot text on a local disk, or mount its file system with "
+                                  "locking\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), OLD_TEXT);
+    }
+}
+
+// A write of the text that takes nothing, a first byte that does not go
+// in, a flush to disk that fails before or after the first byte, and a
+// reading back that fails: the run says why, never that the text is done,
+// and leaves it empty.
+TEST(SecdumpBootTextFile, AWriteAFlushToDiskOrAReadingBackThatFailsLeavesNoText) {
+    const SmallImage small;
+    const std::string eio = std::to_string(EIO);
+    const auto cannotWrite = [](int error) {
+        return std::pair("cannot write file prog.out.c.  errno = " + std::to_string(error) + "\n",
+                         "secdump: cannot write prog.out.c: " + std::string(std::strerror(error)) + "\n");
+    };
+    struct Case {
+        std::string what;
+        FailingCall failing;
+        std::pair<std::string, std::string>
+            told; // on standard output, and on standard error
+    };
+    const std::vector<Case> cases = {
+        {"a write that takes nothing", {"write", 0, "prog.out.c"}, cannotWrite(EIO)},
+        {"a first byte that does not go in", {"pwrite", 0, "prog.out.c"}, cannotWrite(EIO)},
+        {"the flush before the first byte", {"fdatasync", EIO, "prog.out.c"}, cannotWrite(EIO)},
+        {"the flush after it", {"fdatasync", ENOSPC, "prog.out.c", -1, 1}, cannotWrite(ENOSPC)},
+        // The first read looks at what the name held.
+        {"the reading back",
+         {"pread", EIO, "prog.out.c", -1, 1},
+         {"cannot read file prog.out.c back.  errno = " + eio + "\n",
+          "secdump: cannot read prog.out.c back: " + std::string(std::strerror(EIO)) + "\n"}},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.what);
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options, failing.failing);
+        options.timeLimit = std::chrono::seconds(20); // a write retried for ever would hang
+        const auto run = runProcess(SECDUMP_EXE, DUMP, options);
+        const std::string told = "\nEntry Point is: 0080\n\n" + failing.told.first;
+        ASSERT_GE(run.output.size(), told.size()) << run.output;
+        EXPECT_EQ(run.output.substr(run.output.size() - told.size()), told);
+        EXPECT_EQ(run.errors, failing.told.second);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), "");
+    }
 }
 
 // secdump started by /bin/sh in `dir` with `arguments`, after the shell
@@ -619,6 +710,33 @@ TEST(SecdumpBootTextFile, AnImageThatChangedDuringTheRunIsRefused) {
         EXPECT_EQ(result.status, hostExitStatus(-1));
         EXPECT_EQ(dump.bootText(), withBootText ? "" : OLD_TEXT);
     }
+}
+
+// An older text copied over the boot text while the run writes it (cp
+// takes no lock): its first mebibytes and the run's rest would load. The
+// run reads its text back and refuses what it did not write.
+TEST(SecdumpBootTextFile, ATextCopiedOverTheRunsIsRefused) {
+    coff_image::Image older = bigImageSections();
+    for (auto& section : older.sections)
+        for (auto& word : section.words)
+            word = static_cast<std::uint16_t>(~word);
+    DumpDir dump(bigImage());
+    writeFile(dump.dir.path() / "older.c", textOf(older));
+    HeldRun held(dump.dir.path(), "true", SECDUMP_PROMPT.size() + LISTING_HEAD.size());
+    ASSERT_TRUE(held.waitUntilHeld());
+    ASSERT_EQ(
+        runProcess("/bin/cp", {"older.c", "prog.out.c"}, secdumpOptions("", dump.dir.path().string())).status,
+        0);
+    const auto result = held.release();
+    const std::string refused =
+        "\nEntry Point is: 0080\n\ncannot complete file prog.out.c: it does not hold the "
+        "text written (another program wrote it during the run); run secdump again\n";
+    ASSERT_GE(result.output.size(), refused.size()) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - refused.size()), refused);
+    EXPECT_EQ(result.errors,
+              "secdump: cannot complete prog.out.c: another program wrote it during the run\n");
+    EXPECT_EQ(result.status, hostExitStatus(-1));
+    EXPECT_EQ(dump.bootText(), "");
 }
 
 // Where the run's directory has a path longer than PATH_MAX, no /proc
@@ -870,28 +988,54 @@ TEST(SecdumpBootTextFile, AListingThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// A run whose listing is lost, from its start or before its end, never
+// completes its text, not even for a moment: with the emptying at its end
+// undone, as a power cut right after the run could undo it, the text left
+// still begins with a NUL.
+TEST(SecdumpBootTextFile, ARunWhoseListingIsLostNeverCompletesItsText) {
+    const SmallImage small;
+    const std::string upToTheEntryPoint = SECDUMP_PROMPT + LISTING_HEAD + ".text\t\t0080h\t\t0003h\tPROG\n";
+    const std::vector<std::string> losses = {">/dev/full",
+                                             "prlimit --fsize=" + std::to_string(upToTheEntryPoint.size())};
+    for (const std::string& loss : losses) {
+        SCOPED_TRACE(loss);
+        DumpDir dump(small.bytes);
+        ProcessOptions options = secdumpOptions("2\n", dump.dir.path().string());
+        failCall(options,
+                 {"ftruncate", 0, "prog.out.c", -1, 1}); // the emptying as the run starts goes through
+        const std::string command = loss.front() == '>' ? "exec \"$0\" -out prog.out " + loss
+                                                        : "exec " + loss + " \"$0\" -out prog.out";
+        const auto run = runProcess("/bin/sh", {"-c", command, SECDUMP_EXE}, options);
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), '\0' + small.text.substr(1));
+    }
+}
+
 // A listing whose last lines are lost, after all the rest went out: the
-// run still fails before its text takes the boot text's place.
+// run still fails, and leaves no text; also when all that is lost is the
+// last line, which is written once the text is completed.
 TEST(SecdumpBootTextFile, AListingWhoseEndIsLostFailsTheRun) {
     const SmallImage small;
-    DumpDir dump(small.bytes);
     const std::string upToTheEntryPoint = SECDUMP_PROMPT + "App File: prog.out   Thu Jan 01 00:00:00 1970\n"
                                                            "Optional header = 0 \n"
                                                            "\nSection\t\tAddress\t\tSize\tPage\n"
                                                            "---------------------------------------------\n"
                                                            ".text\t\t0080h\t\t0003h\tPROG\n";
-    // Every file may grow to that size, and no further: the boot text is smaller.
-    ASSERT_LT(small.text.size(), upToTheEntryPoint.size());
-    const auto run =
-        runProcess("/usr/bin/prlimit",
-                   {"--fsize=" + std::to_string(upToTheEntryPoint.size()), SECDUMP_EXE, "-out", "prog.out"},
-                   secdumpOptions("2\n", dump.dir.path().string()));
-    EXPECT_EQ(run.output, upToTheEntryPoint);
-    EXPECT_EQ(run.errors,
-              std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
-    EXPECT_EQ(run.status, hostExitStatus(-1));
-    EXPECT_EQ(dump.bootText(), "");
-    EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    for (const std::string& kept : {upToTheEntryPoint, upToTheEntryPoint + "\nEntry Point is: 0080\n\n"}) {
+        SCOPED_TRACE(kept.substr(kept.size() - 10));
+        DumpDir dump(small.bytes);
+        // Every file may grow to that size, and no further: the boot text is smaller.
+        ASSERT_LT(small.text.size(), kept.size());
+        const auto run = runProcess(
+            "/usr/bin/prlimit", {"--fsize=" + std::to_string(kept.size()), SECDUMP_EXE, "-out", "prog.out"},
+            secdumpOptions("2\n", dump.dir.path().string()));
+        EXPECT_EQ(run.output, kept);
+        EXPECT_EQ(run.errors,
+                  std::string("secdump: cannot write to standard output: ") + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(run.status, hostExitStatus(-1));
+        EXPECT_EQ(dump.bootText(), "");
+        EXPECT_EQ(dump.strayFiles(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
  * host call fail on one file, as a full disk, a file system without locks
  * or a device that takes nothing would, which no file here does on demand.
  * The environment says which (failing_calls.h's failCall sets it):
- *   FAILING_CALL          write, pwrite, fstat, lock (fcntl's lock commands
- *                         and flock), fsync, fdatasync or ftruncate
+ *   FAILING_CALL          write, pwrite, pread, fstat, lock (fcntl's lock
+ *                         commands and flock), fsync, fdatasync or ftruncate
  *   FAILING_CALL_ERROR    the errno it fails with; 0 or unset: it returns 0
  *                         having done nothing, as a write that took nothing
  *   FAILING_CALL_FILE     only on a descriptor whose file's path ends so
@@ -90,6 +90,18 @@ EXPORTED ssize_t pwrite64(int descriptor, const void* bytes, size_t count, off_t
     if (failsHere("pwrite", descriptor))
         return failure();
     return ((ssize_t(*)(int, const void*, size_t, off_t))next("pwrite64"))(descriptor, bytes, count, offset);
+}
+
+EXPORTED ssize_t pread(int descriptor, void* bytes, size_t count, off_t offset) {
+    if (failsHere("pread", descriptor))
+        return failure();
+    return ((ssize_t(*)(int, void*, size_t, off_t))next("pread"))(descriptor, bytes, count, offset);
+}
+
+EXPORTED ssize_t pread64(int descriptor, void* bytes, size_t count, off_t offset) {
+    if (failsHere("pread", descriptor))
+        return failure();
+    return ((ssize_t(*)(int, void*, size_t, off_t))next("pread64"))(descriptor, bytes, count, offset);
 }
 
 EXPORTED int fstat(int descriptor, struct stat* status) {

@@ -11,8 +11,8 @@
 namespace test_support {
 
 struct FailingCall {
-    // "write", "pwrite", "fstat", "lock" (fcntl's lock commands and flock),
-    // "fsync", "fdatasync" or "ftruncate".
+    // "write", "pwrite", "pread", "fstat", "lock" (fcntl's lock commands and
+    // flock), "fsync", "fdatasync" or "ftruncate".
     std::string call;
     int error = 0;        // the errno it fails with; 0: it returns 0 having done nothing
     std::string file;     // only on a descriptor whose file's path ends so; empty: any

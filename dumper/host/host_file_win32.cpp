@@ -40,6 +40,8 @@ HostError writeBytes(HANDLE file, std::string_view bytes) {
         const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
         if (!WriteFile(file, bytes.data(), size, &written, nullptr))
             return lastError();
+        if (written == 0) // no progress, and none to come from trying again
+            return {ERROR_WRITE_FAULT};
         bytes.remove_prefix(written);
     }
     return {};

@@ -227,7 +227,7 @@ Outcome load(std::ostream& out, const std::string& path, const hostload::SearchI
 }
 
 // `words` are the arguments after the program's name and --batch.
-Outcome run(std::span<const char* const> words, bool batch, std::ostream& out) {
+Outcome run(std::span<const char* const> words, std::ostream& out) {
     if (words.empty())
         return usageError(out);
     const std::string_view first = words[0];
@@ -238,8 +238,8 @@ Outcome run(std::span<const char* const> words, bool batch, std::ostream& out) {
         return check(out, words[1]);
     }
     const hostload::SearchInputs inputs = hostload::hostSearchInputs();
-    // Only as the one word after the program name; anything else is a boot text's name.
-    const bool alone = !batch && words.size() == 1;
+    // Only as the one word (after --batch); anything else is a boot text's name.
+    const bool alone = words.size() == 1;
     if (alone && first == "--version") {
         out << "hostload " DSK_VERSION "\n"
             << hostload::bindDriver(inputs).choice << portLine(portOfThisRun());
@@ -266,7 +266,7 @@ int hostloadMain(int argc, const char* const* argv) {
     const hostload::DriverExitGuard guard(output, statusOf(Outcome::Failed, batch));
     Outcome outcome = Outcome::Failed;
     try {
-        outcome = run(words, batch, out);
+        outcome = run(words, out);
     } catch (const std::exception& failure) {
         // No memory left (std::bad_alloc), or a fault of the program's own
         // (std::logic_error); the board stays as it was left. Told with

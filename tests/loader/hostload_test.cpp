@@ -631,6 +631,8 @@ TEST(Hostload, WithBatchARunEndsInZeroOneOrTwoAndSaysWhatItSaysWithout) {
         {{"--check", "missing.c"}, {}, 1, -1},
         {{}, {}, 2, 1},
         {{"--check"}, {}, 2, 1},
+        {{"--version"}, {}, 0, 0},
+        {{"-h"}, {}, 0, 0},
     };
     BoardDir board;
     writeFile(board.dir().path() / "boot.c", TWO_BLOCKS);

@@ -582,8 +582,7 @@ TEST(SecdumpBootTextFile, AWriteAFlushToDiskOrAReadingBackThatFailsLeavesNoText)
     struct Case {
         std::string what;
         FailingCall failing;
-        std::pair<std::string, std::string>
-            told; // on standard output, and on standard error
+        std::pair<std::string, std::string> told; // on standard output, and on standard error
     };
     const std::vector<Case> cases = {
         {"a write that takes nothing", {"write", 0, "prog.out.c"}, cannotWrite(EIO)},

@@ -16,7 +16,7 @@ for host in "$@"; do
 done
 source=$(pwd)
 work=$(mktemp -d)
-trap 'exec 3>&-; kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'exec 3>&-; kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$work"' EXIT
 cd "$work"
 cp "$source/examples/demo.out" prog.out
 fail() { echo "cross-host lock: $*"; exit 1; }
